@@ -1,0 +1,95 @@
+#include "platform/headless.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+extern char** environ;
+
+namespace vemra::pc {
+
+ProgramExit::ProgramExit(int s)
+    : std::runtime_error("the program ended with exit status " + std::to_string(s)), status(s) {}
+
+KeyScriptExhausted::KeyScriptExhausted(const std::string& what) : std::runtime_error(what) {}
+
+HeadlessBackend::HeadlessBackend() = default;
+
+void HeadlessBackend::add_key(uint8_t character, uint8_t scan, uint64_t release_ns) {
+  script_.push_back({character, scan, release_ns});
+  exhausted_seen_ = false;
+}
+
+void HeadlessBackend::add_keys(const std::vector<ScriptedKey>& keys) {
+  for (const auto& k : keys) add_key(k.character, k.scan, k.release_ns);
+}
+
+void HeadlessBackend::type_text(const std::string& text, uint64_t release_ns) {
+  for (unsigned char c : text) add_key(c, us_scan_code(c), release_ns);
+}
+
+void HeadlessBackend::deliver_due() {
+  while (!script_.empty() && script_.front().release_ns <= emulated_ns()) {
+    push_key(script_.front().character, script_.front().scan);
+    script_.pop_front();
+  }
+}
+
+static std::string emulated_time_text() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f s", static_cast<double>(emulated_ns()) / 1e9);
+  return buf;
+}
+
+void HeadlessBackend::poll_keys(bool block) {
+  deliver_due();
+  if (keys_buffered() > 0) return;
+  if (block) {
+    if (script_.empty())
+      throw KeyScriptExhausted("the program waits for a key, but the key script is exhausted "
+                               "(emulated time " + emulated_time_text() + ")");
+    advance_emulated_to(script_.front().release_ns);
+    deliver_due();
+    return;
+  }
+  if (script_.empty()) {
+    if (!exhausted_seen_) {
+      exhausted_seen_ = true;
+      exhausted_since_ns_ = emulated_ns();
+    } else if (emulated_ns() - exhausted_since_ns_ > idle_limit_ns_) {
+      throw KeyScriptExhausted("the program keeps polling for a key, but the key script is "
+                               "exhausted (emulated time " + emulated_time_text() + ")");
+    }
+  }
+}
+
+void HeadlessBackend::charge(uint64_t) {}
+
+double HeadlessBackend::seconds_since_midnight() {
+  return std::fmod(start_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
+}
+
+int HeadlessBackend::run_interpreter(const char* program) {
+  commands_.emplace_back(program);
+  pid_t pid;
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void HeadlessBackend::exit_program(int status) { throw ProgramExit(status); }
+
+}  // namespace vemra::pc

@@ -1,0 +1,447 @@
+// The emulated PC: memory, ports, BIOS video and keyboard, clock, console.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+
+namespace vemra::pc {
+namespace {
+
+constexpr uint16_t kColourMemSize = 0x4000;  // 16 KB on the CGA
+constexpr uint16_t kMonoMemSize = 0x1000;    // 4 KB on the MDA
+
+struct Machine {
+  uint8_t colour_mem[kColourMemSize] = {};
+  uint8_t mono_mem[kMonoMemSize] = {};
+  uint16_t equipment = 0x0020;
+  uint8_t cursor_row = 0, cursor_col = 0;
+  uint8_t cursor_start = 6, cursor_end = 7;
+  bool interrupts = true;
+  std::deque<uint16_t> keyboard;
+  uint64_t emu_ns = 0;
+  bool toggle_retrace = false;  // fast pace: the status bit flips on each read
+  int drive = 3;
+  Counters counters;
+  Settings settings;
+  Backend* backend = nullptr;
+};
+
+Machine& m() {
+  static Machine machine;
+  return machine;
+}
+
+const Costs kCosts{};
+
+Backend& backend() {
+  if (!m().backend) throw std::logic_error("vemra: no backend installed for the emulated PC");
+  return *m().backend;
+}
+
+void charge_video(uint64_t ns) {
+  if (m().settings.pace == Pace::fast) return;
+  m().emu_ns += ns;
+  if (m().backend) m().backend->charge(ns);
+}
+
+uint8_t* segment_memory(uint16_t segment, uint16_t* size) {
+  if (segment == kColourSegment) {
+    *size = kColourMemSize;
+    return m().colour_mem;
+  }
+  if (segment == kMonoSegment) {
+    *size = kMonoMemSize;
+    return m().mono_mem;
+  }
+  *size = 0;
+  return nullptr;
+}
+
+uint8_t* screen_cell(int row, int col) {
+  return video_memory(displayed_segment()) + row * 160 + col * 2;
+}
+
+void set_power_on_state() {
+  Machine& mm = m();
+  std::memset(mm.colour_mem, 0, sizeof mm.colour_mem);
+  std::memset(mm.mono_mem, 0, sizeof mm.mono_mem);
+  for (int i = 0; i < kScreenBytes; i += 2) {
+    mm.colour_mem[i] = ' ';
+    mm.colour_mem[i + 1] = 7;
+    mm.mono_mem[i] = ' ';
+    mm.mono_mem[i + 1] = 7;
+  }
+  mm.equipment = mm.settings.monochrome ? 0x0030 : 0x0020;
+  mm.cursor_row = mm.cursor_col = 0;
+  bool mono = mm.settings.monochrome;
+  mm.cursor_start = mono ? 12 : 6;
+  mm.cursor_end = mono ? 13 : 7;
+  mm.interrupts = true;
+  mm.keyboard.clear();
+  mm.emu_ns = 0;
+  mm.toggle_retrace = false;
+  mm.drive = 3;
+  mm.counters = Counters{};
+}
+
+}  // namespace
+
+// ---- machine set-up --------------------------------------------------------
+
+Settings settings_from_environment() {
+  Settings s;
+  auto is = [](const char* name, const char* a, const char* b) {
+    const char* v = std::getenv(name);
+    return v && (strcasecmp(v, a) == 0 || (b && strcasecmp(v, b) == 0));
+  };
+  s.monochrome = is("VEMRA_ADAPTER", "mono", "monochrome");
+  s.pace = is("VEMRA_PACE", "fast", nullptr) ? Pace::fast : Pace::original;
+  s.palette = is("VEMRA_PALETTE", "terminal", "16") ? Palette::terminal16 : Palette::cga;
+  return s;
+}
+
+void install_backend(Backend* backend, const Settings& settings) {
+  m().backend = backend;
+  m().settings = settings;
+  set_power_on_state();
+}
+
+Backend* current_backend() { return m().backend; }
+const Settings& current_settings() { return m().settings; }
+const Costs& costs() { return kCosts; }
+uint64_t emulated_ns() { return m().emu_ns; }
+Counters& counters() { return m().counters; }
+void reset_counters() { m().counters = Counters{}; }
+
+void advance_emulated_to(uint64_t ns) {
+  if (ns > m().emu_ns) m().emu_ns = ns;
+}
+
+void push_key(uint8_t character, uint8_t scan) {
+  m().keyboard.push_back(static_cast<uint16_t>(scan << 8 | character));
+}
+int keys_buffered() { return static_cast<int>(m().keyboard.size()); }
+
+uint16_t displayed_segment() {
+  return (m().equipment & 0x30) == 0x30 || (m().equipment & 0x30) == 0 ? kMonoSegment
+                                                                        : kColourSegment;
+}
+
+CursorState cursor_state() {
+  const Machine& mm = m();
+  return {mm.cursor_row, mm.cursor_col, mm.cursor_start, mm.cursor_end,
+          (mm.cursor_start & 0x20) == 0 && mm.cursor_start <= mm.cursor_end};
+}
+
+bool raster_in_retrace(uint64_t ns) {
+  // 262 lines a frame at 60 frames a second; 200 visible lines.
+  constexpr uint64_t kFrame = 1000000000ull / 60;
+  constexpr uint64_t kLine = kFrame / 262;        // about 63.6 us
+  constexpr uint64_t kVisible = kLine * 7 / 10;   // horizontal blank: the rest
+  uint64_t in_frame = ns % kFrame;
+  uint64_t line = in_frame / kLine;
+  if (line >= 200) return true;  // vertical retrace
+  return in_frame % kLine >= kVisible;
+}
+
+// ---- video memory -----------------------------------------------------------
+
+uint8_t* video_memory(uint16_t segment) {
+  uint16_t size;
+  return segment_memory(segment, &size);
+}
+
+uint8_t peek_byte(uint16_t segment, uint16_t offset) {
+  uint16_t size;
+  uint8_t* mem = segment_memory(segment, &size);
+  if (!mem) return 0;
+  m().counters.video_reads++;
+  charge_video(kCosts.video_access);
+  return mem[offset % size];
+}
+
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+  uint16_t size;
+  uint8_t* mem = segment_memory(segment, &size);
+  if (!mem) return;
+  Counters& c = m().counters;
+  c.video_writes++;
+  (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
+  charge_video(kCosts.video_access);
+  mem[offset % size] = value;
+}
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+  uint16_t size;
+  uint8_t* mem = segment_memory(segment, &size);
+  if (!mem) return 0;
+  m().counters.video_reads++;
+  charge_video(kCosts.video_access);
+  return static_cast<uint16_t>(mem[offset % size] | mem[(offset + 1) % size] << 8);
+}
+
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
+  uint16_t size;
+  uint8_t* mem = segment_memory(segment, &size);
+  if (!mem) return;
+  Counters& c = m().counters;
+  c.video_writes++;
+  (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
+  charge_video(kCosts.video_access);
+  mem[offset % size] = static_cast<uint8_t>(value & 0xFF);
+  mem[(offset + 1) % size] = static_cast<uint8_t>(value >> 8);
+}
+
+// ---- ports and interrupts -------------------------------------------------------
+
+uint8_t in_port(uint16_t port) {
+  m().counters.port_reads++;
+  if (port != kCgaStatusPort) return 0xFF;
+  if (m().settings.pace == Pace::fast) {
+    // No real raster to wait for: report the retrace on every other read, so
+    // each wait costs its two reads and nothing more.
+    m().toggle_retrace = !m().toggle_retrace;
+    return m().toggle_retrace ? 0 : 1;
+  }
+  // Each read takes time, so a wait loop really moves along the raster.
+  m().emu_ns += kCosts.port_read;
+  if (m().backend) m().backend->charge(kCosts.port_read);
+  return raster_in_retrace(m().emu_ns) ? 1 : 0;
+}
+
+void disable_interrupts() {
+  m().interrupts = false;
+  m().counters.interrupt_disables++;
+}
+void enable_interrupts() {
+  m().interrupts = true;
+  m().counters.interrupt_enables++;
+}
+bool interrupts_enabled() { return m().interrupts; }
+
+// ---- BIOS video -----------------------------------------------------------------
+
+uint16_t bios_equipment() { return m().equipment; }
+
+static void bios_call() {
+  m().counters.bios_video_calls++;
+  charge_video(kCosts.bios_call);
+}
+
+void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
+  bios_call();
+  m().cursor_start = start_line;
+  m().cursor_end = end_line;
+}
+
+void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line) {
+  *start_line = m().cursor_start;
+  *end_line = m().cursor_end;
+}
+
+void bios_set_cursor_pos(uint8_t row, uint8_t col) {
+  bios_call();
+  m().cursor_row = row;
+  m().cursor_col = col;
+}
+
+void bios_get_cursor_pos(uint8_t* row, uint8_t* col) {
+  bios_call();
+  *row = m().cursor_row;
+  *col = m().cursor_col;
+}
+
+void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                 uint8_t right) {
+  bios_call();
+  if (bottom >= kRows) bottom = kRows - 1;
+  if (right >= kCols) right = kCols - 1;
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  int width = right - left + 1;
+  charge_video(kCosts.bios_cell * static_cast<uint64_t>(height * width));
+  int n = lines == 0 || lines >= height ? height : lines;
+  auto copy_row = [&](int to, int from) {
+    std::memmove(screen_cell(to, left), screen_cell(from, left), static_cast<size_t>(width) * 2);
+  };
+  auto blank_row = [&](int row) {
+    uint8_t* p = screen_cell(row, left);
+    for (int c = 0; c < width; ++c) {
+      p[c * 2] = ' ';
+      p[c * 2 + 1] = attr;
+    }
+  };
+  if (up) {
+    for (int r = top; r + n <= bottom; ++r) copy_row(r, r + n);
+    for (int r = bottom - n + 1; r <= bottom; ++r) blank_row(r);
+  } else {
+    for (int r = bottom; r - n >= top; --r) copy_row(r, r - n);
+    for (int r = top; r < top + n; ++r) blank_row(r);
+  }
+}
+
+uint16_t bios_read_char_attr() {
+  bios_call();
+  const uint8_t* p = screen_cell(m().cursor_row % kRows, m().cursor_col % kCols);
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void bios_write_char_attr(uint8_t ch, uint8_t attr, uint16_t count) {
+  bios_call();
+  int pos = (m().cursor_row % kRows) * kCols + m().cursor_col % kCols;
+  uint8_t* mem = video_memory(displayed_segment());
+  for (int i = 0; i < count && pos + i < kRows * kCols; ++i) {
+    mem[(pos + i) * 2] = ch;
+    mem[(pos + i) * 2 + 1] = attr;
+  }
+}
+
+void bios_teletype(uint8_t ch) {
+  bios_call();
+  Machine& mm = m();
+  auto line_feed = [&] {
+    if (mm.cursor_row + 1 >= kRows) {
+      bios_scroll(true, 1, 7, 0, 0, kRows - 1, kCols - 1);
+      mm.cursor_row = kRows - 1;
+    } else {
+      mm.cursor_row++;
+    }
+  };
+  switch (ch) {
+    case '\r':
+      mm.cursor_col = 0;
+      return;
+    case '\n':
+      line_feed();
+      return;
+    case '\b':
+      if (mm.cursor_col > 0) mm.cursor_col--;
+      return;
+    case '\a':
+      return;
+    default:
+      break;
+  }
+  screen_cell(mm.cursor_row % kRows, mm.cursor_col % kCols)[0] = ch;  // attribute kept
+  if (++mm.cursor_col >= kCols) {
+    mm.cursor_col = 0;
+    line_feed();
+  }
+}
+
+// ---- keyboard -----------------------------------------------------------------------
+
+uint16_t bios_read_key() {
+  while (m().keyboard.empty()) backend().poll_keys(true);
+  uint16_t key = m().keyboard.front();
+  m().keyboard.pop_front();
+  return key;
+}
+
+bool bios_key_waiting() {
+  if (m().keyboard.empty()) backend().poll_keys(false);
+  return !m().keyboard.empty();
+}
+
+// ---- text position ----------------------------------------------------------------------
+
+void text_clear_screen() {
+  bios_scroll(true, 0, 7, 0, 0, kRows - 1, kCols - 1);
+  bios_set_cursor_pos(0, 0);
+}
+
+void text_set_position(int row, int col) {
+  row = row < 1 ? 1 : row > kRows ? kRows : row;
+  col = col < 1 ? 1 : col > kCols ? kCols : col;
+  bios_set_cursor_pos(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(col - 1));
+}
+
+void text_get_position(int* row, int* col) {
+  *row = m().cursor_row + 1;
+  *col = m().cursor_col + 1;
+}
+
+// ---- console ------------------------------------------------------------------------------
+
+bool con_key_waiting() { return bios_key_waiting(); }
+
+void con_put_char(int ch) {
+  if (ch == '\n') bios_teletype('\r');
+  bios_teletype(static_cast<uint8_t>(ch));
+}
+
+int con_vprintf(const char* format, va_list args) {
+  char buffer[1024];
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (n < 0) return n;
+  size_t len = std::strlen(buffer);  // longer output is cut, never overrun
+  for (size_t i = 0; i < len; ++i) con_put_char(static_cast<unsigned char>(buffer[i]));
+  return n;
+}
+
+int con_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = con_vprintf(format, args);
+  va_end(args);
+  return n;
+}
+
+// ---- DOS clock ----------------------------------------------------------------------------
+
+DosTime dos_get_time() {
+  m().counters.clock_reads++;
+  // A clock read costs its time at any pace, so that busy waits end.
+  m().emu_ns += kCosts.clock_read;
+  backend().charge(kCosts.clock_read);
+  double seconds = backend().seconds_since_midnight();
+  // The BIOS counts 1193180 / 65536 ticks a second; DOS turns the count into
+  // a time of day, so the clock advances in steps of about 0.055 s.
+  constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+  double ticks = std::floor(seconds * kTicksPerSecond);
+  double t = ticks / kTicksPerSecond;
+  long hundredths = static_cast<long>(std::floor(t * 100.0 + 1e-6)) % (86400L * 100);
+  DosTime d;
+  d.hours = static_cast<uint8_t>(hundredths / 360000);
+  d.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
+  d.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
+  d.hundredths = static_cast<uint8_t>(hundredths % 100);
+  return d;
+}
+
+// ---- drive, interpreter, exit --------------------------------------------------------
+
+int dos_get_drive() { return m().drive; }
+void dos_set_drive(int drive) {
+  if (drive >= 1 && drive <= 26) m().drive = drive;
+}
+
+int dos_run_interpreter(const char* program) { return backend().run_interpreter(program); }
+
+void dos_exit(int status) {
+  backend().exit_program(status);
+  std::_Exit(status);  // a backend that returns still ends the program
+}
+
+uint8_t us_scan_code(uint8_t c) {
+  static const char* const kRows[] = {
+      "\x02" "1!", "\x03" "2@", "\x04" "3#", "\x05" "4$", "\x06" "5%", "\x07" "6^",
+      "\x08" "7&", "\x09" "8*", "\x0A" "9(", "\x0B" "0)", "\x0C" "-_", "\x0D" "=+",
+      "\x10" "qQ", "\x11" "wW", "\x12" "eE", "\x13" "rR", "\x14" "tT", "\x15" "yY",
+      "\x16" "uU", "\x17" "iI", "\x18" "oO", "\x19" "pP", "\x1A" "[{", "\x1B" "]}",
+      "\x1E" "aA", "\x1F" "sS", "\x20" "dD", "\x21" "fF", "\x22" "gG", "\x23" "hH",
+      "\x24" "jJ", "\x25" "kK", "\x26" "lL", "\x27" ";:", "\x28" "'\"", "\x29" "`~",
+      "\x2B" "\\|", "\x2C" "zZ", "\x2D" "xX", "\x2E" "cC", "\x2F" "vV", "\x30" "bB",
+      "\x31" "nN", "\x32" "mM", "\x33" ",<", "\x34" ".>", "\x35" "/?", "\x39" "  ",
+  };
+  for (const char* row : kRows)
+    if (c == static_cast<uint8_t>(row[1]) || c == static_cast<uint8_t>(row[2]))
+      return static_cast<uint8_t>(row[0]);
+  return 0;
+}
+
+}  // namespace vemra::pc

@@ -1,0 +1,118 @@
+// The emulated PC under the screen library: video memory of both adapters,
+// the CGA status port, the interrupt flag, the BIOS video and keyboard
+// services, the DOS clock, console, files, environment, drive and directory.
+//
+// Everything above this layer reaches the screen only through these calls,
+// as the original reached the hardware. How the machine meets the host (a
+// real terminal or a test script) is the job of a Backend (backend.h).
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace vemra::pc {
+
+// ---- video memory -------------------------------------------------------
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr int kScreenBytes = 4000;  // 80 x 25 cells of two bytes
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// Byte and word accesses to a video segment (any other segment is ignored /
+// reads 0). Offsets are taken modulo the adapter's memory size, so a stray
+// offset can never reach outside the model. Each access costs emulated time.
+uint8_t peek_byte(uint16_t segment, uint16_t offset);
+void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
+uint16_t peek_word(uint16_t segment, uint16_t offset);  // little-endian
+void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+
+// Direct, cost-free view of a segment's first 4000 bytes, for backends and
+// tests only (the library must use the accessors above).
+uint8_t* video_memory(uint16_t segment);
+
+// ---- ports and interrupts -------------------------------------------------
+constexpr uint16_t kCgaStatusPort = 0x3DA;
+uint8_t in_port(uint16_t port);  // 3DAh: bit 0 = retrace (h or v)
+void disable_interrupts();
+void enable_interrupts();
+bool interrupts_enabled();
+
+// ---- BIOS -------------------------------------------------------------------
+uint16_t bios_equipment();  // INT 11h; bits 4-5: 2 colour 80x25, 3 monochrome
+void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line);  // 10h fn 1
+void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
+void bios_set_cursor_pos(uint8_t row, uint8_t col);  // fn 2, 0-based, page 0
+void bios_get_cursor_pos(uint8_t* row, uint8_t* col);  // fn 3
+// fn 6 (up = true) / fn 7: scroll a window by lines (0 = blank it) with attr.
+void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                 uint8_t bottom, uint8_t right);
+uint16_t bios_read_char_attr();  // fn 8 at the cursor: attr << 8 | char
+void bios_write_char_attr(uint8_t ch, uint8_t attr, uint16_t count);  // fn 9
+void bios_teletype(uint8_t ch);  // fn 0Eh: CR, LF, BS, BEL; scrolls at bottom
+
+// Keyboard (INT 16h): fn 0 waits for a key and removes it (scan << 8 | char);
+// fn 1 tells whether one is waiting without removing it.
+uint16_t bios_read_key();
+bool bios_key_waiting();
+
+// ---- text-position service (1-based, clamped) ---------------------------
+void text_clear_screen();  // blanks in attribute 7 via the BIOS, cursor 1,1
+void text_set_position(int row, int col);
+void text_get_position(int* row, int* col);
+
+// ---- console ----------------------------------------------------------------
+bool con_key_waiting();  // kbhit
+void con_put_char(int ch);  // teletype at the text position ('\n' = CR LF)
+int con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int con_vprintf(const char* format, va_list args);
+
+// ---- DOS --------------------------------------------------------------------
+struct DosTime {
+  uint8_t hours, minutes, seconds, hundredths;
+};
+DosTime dos_get_time();  // INT 21h fn 2Ch, in BIOS ticks of 1/18.2 s
+
+// Files: DOS names ("A\B.SCR", case-blind against existing names). Bare names
+// opened for reading fall back to the installed data directory.
+FILE* dos_fopen(const char* dos_name, const char* mode);
+// Host path a DOS name maps to (for messages and tests); empty on failure.
+bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out_size);
+
+const char* dos_getenv(const char* name);
+// "NAME=value"; an empty value keeps the variable with an empty value.
+int dos_putenv(const char* assignment);
+
+int dos_get_drive();  // 1 = A
+void dos_set_drive(int drive);
+// Current directory as "C:\..." into buf; false when it does not fit.
+bool dos_get_cwd(char* buf, size_t size);
+int dos_chdir(const char* dos_path);  // 0 on success
+
+// Runs a command interpreter (a program path, no arguments) to its end with
+// the screen handed over to it; returns its status or -1 when it cannot run.
+int dos_run_interpreter(const char* program);
+
+[[noreturn]] void dos_exit(int status);
+
+// ---- counters for tests and benchmarks -----------------------------------
+struct Counters {
+  uint64_t port_reads = 0;
+  uint64_t interrupt_disables = 0;
+  uint64_t interrupt_enables = 0;
+  uint64_t video_reads = 0;   // byte or word
+  uint64_t video_writes = 0;  // byte or word
+  uint64_t bios_video_calls = 0;
+  uint64_t clock_reads = 0;
+  uint64_t colour_writes = 0;  // writes to B800h
+  uint64_t mono_writes = 0;    // writes to B000h
+};
+Counters& counters();
+void reset_counters();
+
+// Emulated time since the machine was switched on, in nanoseconds.
+uint64_t emulated_ns();
+
+}  // namespace vemra::pc

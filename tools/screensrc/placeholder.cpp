@@ -1,0 +1,1 @@
+// Screen source format (placeholder until the format lands).

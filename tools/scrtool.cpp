@@ -1,0 +1,5 @@
+#include <cstdio>
+int main() {
+  std::fprintf(stderr, "scrtool: not yet\n");
+  return 2;
+}
