@@ -1,0 +1,46 @@
+// vemra: the demonstration of the screen toolkit.
+#include <cstdio>
+#include <cstring>
+
+#include "demo/demo.h"
+#include "platform/host.h"
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "Usage: vemra [--help | --version]\n"
+      "\n"
+      "Interactive demonstration of the vemra text-screen toolkit: an animated\n"
+      "title, guided tours of the screen library, and a mailing-list form that\n"
+      "shows the field routines. It asks two questions at start-up (colour or\n"
+      "black and white, and whether the screen flickers) and then offers a menu;\n"
+      "E in the menu ends the program.\n"
+      "\n"
+      "Environment:\n"
+      "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
+      "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
+      "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
+      "  VEMRA_DATA_DIR=DIR     where the screen files are looked for\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      print_usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("vemra %s\n", VEMRA_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "vemra: unknown argument '%s'\n", argv[i]);
+    print_usage(stderr);
+    return 2;
+  }
+  vemra::pc::start_host("vemra");
+  vemra::demo_main();
+}
