@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "       scrtool decompile FILE [-r N] [--hex] [-o SOURCE]\n"
     "       scrtool list FILE\n"
     "       scrtool show FILE [N]\n"
-    "       scrtool COMMAND --help | --help | --version\n";
+    "       scrtool [COMMAND] --help\n"
+    "       scrtool --version\n";
 
 constexpr const char* kHelp =
     "scrtool works with screen files: runs of 4000-byte records, each an 80x25\n"

@@ -75,6 +75,21 @@ TEST(ScreenSource, EveryCellValueSurvivesTheRoundTripInBothAttributeForms) {
   EXPECT_EQ(parse_ok(hex), records);
 }
 
+TEST(ScreenSource, LegendNamesUpTo93AttributesThenHexTakesOver) {
+  for (int distinct : {93, 94}) {
+    Record r = record_of(make_record([distinct](int row, int col) {
+      return static_cast<uint16_t>('A' | (((row - 1) * 80 + col - 1) % distinct) << 8);
+    }));
+    std::string text = screensrc::write_record(r, 1, "");
+    bool legend = distinct == 93;
+    EXPECT_EQ(text.find("attr hex\n") == std::string::npos, legend) << distinct;
+    if (legend) {
+      EXPECT_NE(text.find("key ~ 5C\nend\n"), std::string::npos);
+    }
+    EXPECT_EQ(parse_ok(text), std::vector<Record>{r}) << distinct;
+  }
+}
+
 TEST(ScreenSource, WritesReadableGlyphsMarkersAndLegend) {
   Record r = record_of(make_record([](int row, int col) -> uint16_t {
     if (row == 1 && col == 1) return 0x00 | 0x07 << 8;
@@ -85,7 +100,7 @@ TEST(ScreenSource, WritesReadableGlyphsMarkersAndLegend) {
     return ' ' | 0x07 << 8;
   }));
   std::string text = screensrc::write_record(r, 7, "title");
-  EXPECT_EQ(text.substr(0, 28), "screen 7 title\n|\u2400\u2420\u2554|");
+  EXPECT_EQ(text.substr(0, 26), "screen 7 title\n|\u2400\u2420\u2554|");
   EXPECT_NE(text.find("\n|\u263A "), std::string::npos);
   EXPECT_NE(text.find("attr\n|..aa....."), std::string::npos);
   EXPECT_NE(text.find("\n|b......"), std::string::npos);
@@ -138,7 +153,7 @@ const FaultCase kFaults[] = {
      "has 24 character rows, 25 expected"},
     {"26 character rows", [](auto& l) { l.insert(l.begin() + 1, l[1]); }, 27, 1,
      "more than 25 character rows"},
-    {"24 attribute rows", [](auto& l) { l.erase(l.begin() + 27); }, 51, 1,
+    {"24 attribute rows", [](auto& l) { l.erase(l.begin() + 27); }, 52, 1,
      "has 24 attribute rows, 25 expected"},
     {"26 attribute rows", [](auto& l) { l.insert(l.begin() + 27, l[27]); }, 53, 1,
      "more than 25 attribute rows"},

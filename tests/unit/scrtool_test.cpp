@@ -229,7 +229,9 @@ TEST(Scrtool, UsageHelpAndVersion) {
     EXPECT_EQ(r.status, c.status) << what;
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << what << ": " << r.out;
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << what << ": " << r.err;
-    if (c.status == 0) EXPECT_EQ(r.err, "") << what;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "") << what;
+    }
   }
 }
 
