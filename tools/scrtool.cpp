@@ -271,7 +271,8 @@ int compile(int argc, char** argv) {
   }
   std::string out;
   out.reserve(records.size() * kRecordSize);
-  for (const auto& r : records) out.append(reinterpret_cast<const char*>(r.bytes.data()), kRecordSize);
+  for (const auto& r : records)
+    out.append(reinterpret_cast<const char*>(r.bytes.data()), kRecordSize);
   return write_atomically(*a.output, out) ? 0 : 1;
 }
 
@@ -314,8 +315,8 @@ int decompile(int argc, char** argv) {
     for (long n = 1; n <= file.whole; ++n) {
       if (n > 1) text += "\n";
       Record r = file.record(n);
-      text += vemra::screensrc::write_record(r, static_cast<int>(n), vemra::screensrc::first_text(r),
-                                             form);
+      text += vemra::screensrc::write_record(r, static_cast<int>(n),
+                                             vemra::screensrc::first_text(r), form);
     }
   }
   if (a.output && *a.output != "-") return write_atomically(*a.output, text) ? 0 : 1;
@@ -328,8 +329,8 @@ int list(int argc, char** argv) {
   const std::string& name = a.operands[0];
   ScreenFile file;
   if (!read_screen_file(name, &file)) return 1;
-  std::string out = name + ": " + std::to_string(file.whole) +
-                    (file.whole == 1 ? " record\n" : " records\n");
+  std::string out =
+      name + ": " + std::to_string(file.whole) + (file.whole == 1 ? " record\n" : " records\n");
   for (long n = 1; n <= file.whole; ++n) {
     std::string text = vemra::screensrc::first_text(file.record(n));
     char number[32];
@@ -346,11 +347,13 @@ int list(int argc, char** argv) {
 
 int show(int argc, char** argv) {
   Args a = parse_args(argc, argv, "");
-  if (a.operands.empty() || a.operands.size() > 2) usage_error("%s", "show takes FILE and an optional N");
+  if (a.operands.empty() || a.operands.size() > 2)
+    usage_error("%s", "show takes FILE and an optional N");
   long number = 1;
   if (a.operands.size() == 2) {
     auto n = parse_number(a.operands[1].c_str());
-    if (!n) usage_error("N must be a record number from 1 to 32767, not '%s'", a.operands[1].c_str());
+    if (!n)
+      usage_error("N must be a record number from 1 to 32767, not '%s'", a.operands[1].c_str());
     number = *n;
   }
   // Everything is checked before the terminal is taken over, so a mistake

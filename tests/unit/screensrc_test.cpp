@@ -141,6 +141,12 @@ std::string join(const std::vector<std::string>& lines) {
   return s;
 }
 
+std::string repeat(const std::string& glyph, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += glyph;
+  return s;
+}
+
 struct FaultCase {
   const char* what;
   void (*edit)(std::vector<std::string>&);
@@ -160,11 +166,11 @@ const FaultCase kFaults[] = {
     {"79 glyphs", [](auto& l) { l[3] = "|" + std::string(79, ' ') + "|"; }, 4, 81,
      "79 glyphs, 80 expected"},
     // Columns count characters, not bytes: the double lines are 3 bytes each.
-    {"81 glyphs", [](auto& l) { l[3] = "|" + std::string(81 * 3, ' ') + "|"; l[3].replace(1, 243, [] { std::string s; for (int i = 0; i < 81; ++i) s += "\u2550"; return s; }()); }, 4, 82,
+    {"81 glyphs", [](auto& l) { l[3] = "|" + repeat("\u2550", 81) + "|"; }, 4, 82,
      "81 glyphs, 80 expected"},
-    {"emoji", [](auto& l) { l[5].replace(10, 1, "\U0001F600"); }, 6, 11,
-     "U+1F600"},
-    {"letter outside code page 437", [](auto& l) { l[2] = "|\u2550\u2550\u0142" + std::string(77, ' ') + "|"; }, 3, 4,
+    {"emoji", [](auto& l) { l[5].replace(10, 1, "\U0001F600"); }, 6, 11, "U+1F600"},
+    {"letter outside code page 437",
+     [](auto& l) { l[2] = "|\u2550\u2550\u0142" + std::string(77, ' ') + "|"; }, 3, 4,
      "U+0142 '\u0142' is not a code page 437 character"},
     {"tab in a row", [](auto& l) { l[1][5] = '\t'; }, 2, 6, "U+0009"},
     {"undeclared key", [](auto& l) { l[31][20] = 'z'; }, 32, 21, "key 'z' is not declared"},
@@ -173,15 +179,33 @@ const FaultCase kFaults[] = {
     {"bad attribute value", [](auto& l) { l[52] = "key . 7"; }, 53, 7, "two hexadecimal digits"},
     {"space as a key", [](auto& l) { l[40][3] = ' '; }, 41, 4, "is not a key"},
     {"text after the closing bar", [](auto& l) { l[7] += "x"; }, 8, 83, "after the closing bar"},
-    {"records out of order", [](auto& l) { auto copy = l; copy[0] = "screen 3"; l.insert(l.end(), copy.begin(), copy.end()); }, 55, 8,
-     "screen 3 is out of order: screen 2 expected"},
+    {"records out of order",
+     [](auto& l) {
+       auto copy = l;
+       copy[0] = "screen 3";
+       l.insert(l.end(), copy.begin(), copy.end());
+     },
+     55, 8, "screen 3 is out of order: screen 2 expected"},
     {"first record not 1", [](auto& l) { l[0] = "screen 2 menu"; }, 1, 8, "screen 1 expected"},
     {"end missing", [](auto& l) { l.pop_back(); }, 53, 9, "ends inside screen 1"},
-    {"stray line between records", [](auto& l) { l.push_back("hello"); }, 55, 1, "expected 'screen N'"},
-    {"hex row of 159 digits", [](auto& l) { l[26] = "attr hex"; for (int r = 27; r < 52; ++r) l[r] = "|" + std::string(160, '0') + "|"; l[30] = "|" + std::string(159, 'f') + "|"; l.erase(l.begin() + 52); }, 31, 161,
-     "159 hex digits, 160 expected"},
-    {"non-hex digit", [](auto& l) { l[26] = "attr hex"; for (int r = 27; r < 52; ++r) l[r] = "|" + std::string(160, 'A') + "|"; l[27][9] = 'g'; l.erase(l.begin() + 52); }, 28, 10,
-     "not a hexadecimal digit"},
+    {"stray line between records", [](auto& l) { l.push_back("hello"); }, 55, 1,
+     "expected 'screen N'"},
+    {"hex row of 159 digits",
+     [](auto& l) {
+       l[26] = "attr hex";
+       for (int r = 27; r < 52; ++r) l[r] = "|" + std::string(160, '0') + "|";
+       l[30] = "|" + std::string(159, 'f') + "|";
+       l.erase(l.begin() + 52);
+     },
+     31, 161, "159 hex digits, 160 expected"},
+    {"non-hex digit",
+     [](auto& l) {
+       l[26] = "attr hex";
+       for (int r = 27; r < 52; ++r) l[r] = "|" + std::string(160, 'A') + "|";
+       l[27][9] = 'g';
+       l.erase(l.begin() + 52);
+     },
+     28, 10, "not a hexadecimal digit"},
 };
 
 TEST(ScreenSource, FaultsNameLineColumnAndCause) {

@@ -54,7 +54,8 @@ std::vector<uint8_t> text_bytes(const std::string& s) { return {s.begin(), s.end
 
 std::vector<std::string> directory_entries() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -111,7 +112,8 @@ TEST(Scrtool, DecompileOfOneRecordCompilesOnItsOwn) {
 
   Result none = scrtool({"decompile", "orig.scr", "-r", "4"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_NE(none.err.find("scrtool: orig.scr has 3 records; there is no record 4"), std::string::npos)
+  EXPECT_NE(none.err.find("scrtool: orig.scr has 3 records; there is no record 4"),
+            std::string::npos)
       << none.err;
 }
 
@@ -158,7 +160,8 @@ TEST(Scrtool, CompileFaultLeavesTheOldOutputAndNoTemporaryFile) {
 
   Result c = scrtool({"compile", "bad.src", "-o", "out.scr"});
   EXPECT_EQ(c.status, 1);
-  int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(row), '\n'));
+  int line =
+      1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(row), '\n'));
   EXPECT_EQ(c.err, "bad.src:" + std::to_string(line) + ":81: the row has 79 glyphs, 80 expected\n");
   EXPECT_EQ(read_file("out.scr"), before);
   EXPECT_EQ(directory_entries(), entries);
@@ -194,8 +197,12 @@ TEST(Scrtool, ShowChecksFileAndRecordBeforeTakingTheTerminal) {
   } cases[] = {
       {{"show", "demo.scr", "4"}, 1, "scrtool: demo.scr has 3 records; there is no record 4\n"},
       {{"show", "missing.scr"}, 1, "scrtool: cannot open missing.scr: No such file or directory\n"},
-      {{"show", "demo.scr", "0"}, 2, "scrtool: N must be a record number from 1 to 32767, not '0'\n"},
-      {{"show", "demo.scr", "2x"}, 2, "scrtool: N must be a record number from 1 to 32767, not '2x'\n"},
+      {{"show", "demo.scr", "0"},
+       2,
+       "scrtool: N must be a record number from 1 to 32767, not '0'\n"},
+      {{"show", "demo.scr", "2x"},
+       2,
+       "scrtool: N must be a record number from 1 to 32767, not '2x'\n"},
   };
   for (const Case& c : cases) {
     Result r = scrtool(c.args);

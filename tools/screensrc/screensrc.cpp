@@ -1,6 +1,8 @@
 #include "screensrc/screensrc.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -9,8 +11,8 @@ namespace vemra::screensrc {
 namespace {
 
 // 00h and FFh show as nothing on the PC; the source names them with these.
-constexpr char32_t kNulMarker = 0x2400;    // ␀
-constexpr char32_t kBlankMarker = 0x2420;  // ␠
+constexpr char32_t kNulMarker = 0x2400;     // ␀
+constexpr char32_t kBlankMarker = 0x2420;   // ␠
 constexpr char32_t kNoBreakSpace = 0x00A0;  // what other tools write for FFh
 
 // Legend keys in the order decompile hands them out: the quiet '.' first,
@@ -120,7 +122,8 @@ std::u32string_view row_cells(const Line& line, int* column) {
   if (open == s.size() || s[open] != '|')
     fail(line.number, static_cast<int>(open) + 1, "expected a row between bars '|'");
   size_t close = s.rfind(U'|');
-  if (close == open) fail(line.number, static_cast<int>(s.size()) + 1, "the row has no closing bar");
+  if (close == open)
+    fail(line.number, static_cast<int>(s.size()) + 1, "the row has no closing bar");
   size_t tail = skip_space(s, close + 1);
   if (tail != s.size()) fail(line.number, static_cast<int>(tail) + 1, "text after the closing bar");
   *column = static_cast<int>(open) + 2;
@@ -182,11 +185,15 @@ class Parser {
     if (digits == i || (digits < head.text.size() && !is_space(head.text[digits])))
       fail(head.number, static_cast<int>(i) + 1, "'screen' needs a record number");
     long number = 0;
-    for (size_t k = i; k < digits && number <= 1000000; ++k) number = number * 10 + (head.text[k] - '0');
-    if (number != expected)
+    for (size_t k = i; k < digits && number <= 1000000; ++k)
+      number = number * 10 + (head.text[k] - '0');
+    if (number != expected) {
+      std::string written;
+      for (size_t k = i; k < digits; ++k) written += static_cast<char>(head.text[k]);
       fail(head.number, static_cast<int>(i) + 1,
-           "screen " + std::to_string(number) + " is out of order: screen " +
-               std::to_string(expected) + " expected");
+           "screen " + written + " is out of order: screen " + std::to_string(expected) +
+               " expected");
+    }
     rec.label = label_of(head, digits);
 
     for (int row = 0; row < kRows; ++row) {
@@ -211,7 +218,8 @@ class Parser {
 
     const Line& attr = *take(expected);
     if (is_row(attr.text))
-      fail(attr.number, 1, "screen " + std::to_string(expected) + " has more than 25 character rows");
+      fail(attr.number, 1,
+           "screen " + std::to_string(expected) + " has more than 25 character rows");
     bool hex;
     if (is_word_line(attr.text, U"attr")) {
       hex = false;
@@ -278,8 +286,8 @@ class Parser {
       char32_t key = s[k];
       if (declared_on[key])
         fail(line.number, static_cast<int>(k) + 1,
-             "key '" + std::string(1, static_cast<char>(key)) + "' is declared twice (first on line " +
-                 std::to_string(declared_on[key]) + ")");
+             "key '" + std::string(1, static_cast<char>(key)) +
+                 "' is declared twice (first on line " + std::to_string(declared_on[key]) + ")");
       size_t h = skip_space(s, k + 1);
       if (h + 2 > s.size() || hex_value(s[h]) < 0 || hex_value(s[h + 1]) < 0 ||
           skip_space(s, h + 2) != s.size())
@@ -405,7 +413,9 @@ std::string first_text(const Record& record) {
            (b >= 0x80 && b <= 0xA5);
   };
   // Blanks and the box, shade and block characters that frame a screen.
-  auto is_trim = [](uint8_t b) { return b == 0x00 || b == 0x20 || b == 0xFF || (b >= 0xB0 && b <= 0xDF); };
+  auto is_trim = [](uint8_t b) {
+    return b == 0x00 || b == 0x20 || b == 0xFF || (b >= 0xB0 && b <= 0xDF);
+  };
   for (int row = 0; row < kRows; ++row) {
     const uint8_t* cells = &record[row * 160];
     bool any = false;
