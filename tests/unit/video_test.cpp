@@ -32,6 +32,23 @@ TEST_F(VideoTest, AdapterAndPathFollowEquipmentWordAndSnowCheck) {
   EXPECT_EQ(choose_write_path(), WritePath::monochrome_path);
 }
 
+TEST_F(VideoTest, InitialVideoModeBitsDecideTheAdapter) {
+  // Bits 4-5: 1 = 40x25 colour, 2 = 80x25 colour, 0 and 3 count as monochrome.
+  const struct {
+    uint16_t word;
+    int16_t colour;
+  } cases[] = {{0x0010, 1}, {0x0020, 1}, {0x0000, 0}, {0x0030, 0}, {0xFFCF, 0}, {0xFFEF, 1}};
+  for (const auto& c : cases) {
+    pc::set_equipment_word(c.word);
+    EXPECT_EQ(is_color_display(), c.colour) << std::hex << c.word;
+  }
+  pc::set_equipment_word(0x0000);
+  snow_check = 1;
+  EXPECT_EQ(choose_write_path(), WritePath::monochrome_path);
+  set_cursor_type(20, 0);
+  EXPECT_EQ(pc::cursor_state().start_line, 12);
+}
+
 TEST_F(VideoTest, MonochromeWritesOnlyItsOwnSegmentAndNeverWaits) {
   install_mono();
   snow_check = 1;
