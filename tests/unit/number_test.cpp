@@ -66,8 +66,8 @@ TEST_F(NumberTest, StartingAmountIsRoundedAndReplacedByFirstDigit) {
     double rewritten;
   };
   const std::vector<Case> cases = {
-      {1234.5, fills(3) + "1,234.50 ", 1234.5},  {0.05, fills(6) + "0.05 ", 0.05},
-      {-1234.5, fills(3) + "1,234.50-", -1234.5}, {1234.567, fills(3) + "1,234.57 ", 1234.57},
+      {1234.5, fills(2) + "1,234.50 ", 1234.5},  {0.05, fills(6) + "0.05 ", 0.05},
+      {-1234.5, fills(2) + "1,234.50-", -1234.5}, {1234.567, fills(2) + "1,234.57 ", 1234.57},
       {0.999, fills(6) + "1.00 ", 1.0},            {-0.001, fills(6) + "0.00 ", 0.0},
       {999999.99, "999,999.99 ", 999999.99},
   };
@@ -83,14 +83,14 @@ TEST_F(NumberTest, StartingAmountIsRoundedAndReplacedByFirstDigit) {
   double amount = 1234.5;
   keys().type_text("7");
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(7) + "7.00 ");
+  EXPECT_EQ(field(), fills(6) + "7.00 ");
   EXPECT_EQ(amount, 7.0);
 
   SetUp();
   amount = 1234.5;
   keys().type_text("78");
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(6) + "78.00 ");
+  EXPECT_EQ(field(), fills(5) + "78.00 ");
   EXPECT_EQ(amount, 78.0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(NumberTest, CentsLoop) {
   double amount = 1234.5;
   keys().type_text("78.25");
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(6) + "78.25 ");
+  EXPECT_EQ(field(), fills(5) + "78.25 ");
   EXPECT_EQ(amount, 78.25);
   EXPECT_EQ(cursor(), std::make_pair(kRow, 56));  // the sign column
 
@@ -108,7 +108,7 @@ TEST_F(NumberTest, CentsLoop) {
   keys().type_text("78.259");
   add({k::backspace});
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(6) + "78.20 ");
+  EXPECT_EQ(field(), fills(5) + "78.20 ");
   EXPECT_EQ(cursor(), std::make_pair(kRow, 55));
 
   SetUp();
@@ -116,7 +116,7 @@ TEST_F(NumberTest, CentsLoop) {
   keys().type_text("78.2");
   add({k::backspace});
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(6) + "78.00 ");
+  EXPECT_EQ(field(), fills(5) + "78.00 ");
   EXPECT_EQ(cursor(), std::make_pair(kRow, 54));
 
   // Backspace on the first cents digit goes back to the whole part, which
@@ -129,7 +129,7 @@ TEST_F(NumberTest, CentsLoop) {
   add({k::enter});
   EXPECT_EQ(run(&amount), 13);
   EXPECT_EQ(amount, 789.0);
-  EXPECT_EQ(field(), fills(5) + "789.00 ");
+  EXPECT_EQ(field(), fills(4) + "789.00 ");
 }
 
 TEST_F(NumberTest, WholePartEditing) {
@@ -213,7 +213,7 @@ TEST_F(NumberTest, LeftActsAsBackspaceInCents) {
   keys().type_text("7.25");
   add({k::left, k::left});
   run_until_keys_end(&amount);
-  EXPECT_EQ(field(), fills(7) + "7.00 ");
+  EXPECT_EQ(field(), fills(6) + "7.00 ");
   EXPECT_EQ(cursor(), std::make_pair(kRow, 54));
   // One more Left hands back to the whole part; the next Left ends the input.
   SetUp();
@@ -246,7 +246,7 @@ TEST_F(NumberTest, StartingAmountTooWideForTheField) {
   keys().type_text("5");
   add({k::enter});
   EXPECT_EQ(run(&amount), 13);
-  EXPECT_EQ(field(), fills(7) + "5.00 ");
+  EXPECT_EQ(field(), fills(6) + "5.00 ");
   EXPECT_EQ(amount, 5.0);
 }
 

@@ -16,7 +16,10 @@ namespace {
 
 const std::string kReminder = "Type Exit to return to Program$_$P$G";
 
-std::vector<uint8_t> screen_bytes() { return {screen(), screen() + pc::kScreenBytes}; }
+std::vector<uint8_t> screen_bytes() {
+  const uint8_t* v = pc::video_memory(pc::displayed_segment());
+  return {v, v + pc::kScreenBytes};
+}
 
 uint16_t pattern(int r, int c) {
   return static_cast<uint16_t>(((r * 7 + c) & 0xFF) | (((r * 3 + c) & 0xFF) << 8));
