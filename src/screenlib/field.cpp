@@ -15,9 +15,11 @@ namespace vemra {
 // Longest prompt, mask and field; working copies are this plus the NUL.
 constexpr int16_t kMaxText = 80;
 
+namespace detail {
+
 // Draws the prompt bar; shared with the money field.
-void draw_prompt_bar(int16_t row, int16_t column, int16_t width, const char* prompt, int16_t fg,
-                     int16_t bg) {
+void draw_field_prompt(int16_t row, int16_t column, int16_t width, const char* prompt, int16_t fg,
+                       int16_t bg) {
   if (width < 0) width = 0;
   if (width > kMaxText) width = kMaxText;
   char bar[kMaxText + 1];
@@ -34,6 +36,8 @@ void draw_prompt_bar(int16_t row, int16_t column, int16_t width, const char* pro
   locate(row, column);
   put_text(bar, fg, bg);
 }
+
+}  // namespace detail
 
 namespace {
 
@@ -226,7 +230,7 @@ int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_
   f.mask[mask_len] = '\0';
   pad_to_width(f.mask, f.length);
 
-  draw_prompt_bar(prompt_row, prompt_col, prompt_width, prompt, prompt_fg, prompt_bg);
+  detail::draw_field_prompt(prompt_row, prompt_col, prompt_width, prompt, prompt_fg, prompt_bg);
 
   locate(field_row, field_col);
   pad_with_char(value, f.length, fill);

@@ -13,9 +13,11 @@
 
 namespace vemra {
 
+namespace detail {
 // The prompt bar is drawn exactly as the text field draws it (field.cpp).
-void draw_prompt_bar(int16_t row, int16_t column, int16_t width, const char* prompt, int16_t fg,
-                     int16_t bg);
+void draw_field_prompt(int16_t row, int16_t column, int16_t width, const char* prompt, int16_t fg,
+                       int16_t bg);
+}  // namespace detail
 
 void format_amount(const char* whole, const char* cents, char* destination, int16_t negative) {
   size_t digits = std::strlen(whole);
@@ -201,7 +203,7 @@ int16_t input_number(double* amount, int16_t prompt_row, int16_t prompt_col, int
                      const char* prompt, int16_t field_row, int16_t field_col,
                      int16_t field_length, int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg,
                      int16_t field_bg, char fill) {
-  draw_prompt_bar(prompt_row, prompt_col, prompt_width, prompt, prompt_fg, prompt_bg);
+  detail::draw_field_prompt(prompt_row, prompt_col, prompt_width, prompt, prompt_fg, prompt_bg);
   MoneyField f;
   f.amount = amount;
   f.a.set(*amount);
