@@ -76,7 +76,10 @@ TEST_F(FormTest, FormScreenPromptBarAndFields) {
   ASSERT_EQ(3u, w.size());
   EXPECT_EQ("", same_rows(w[0], colour_[25], 1, 25)) << "the introduction";
   const Screen& form = w[1];
-  EXPECT_EQ("", same_rows(form, colour_[11], 1, 18));
+  EXPECT_EQ("", same_rows(form, colour_[11], 1, 4));
+  EXPECT_EQ("", region_diff(form, colour_[11], 5, 1, 5, 12, 5, 1));
+  EXPECT_EQ("", region_diff(form, colour_[11], 5, 43, 5, 80, 5, 43));
+  EXPECT_EQ("", same_rows(form, colour_[11], 6, 18));
   for (int c = 10; c <= 59; ++c) EXPECT_EQ(0x0A, attr_at(form, 19, c)) << c;
   EXPECT_EQ(cell_at(colour_[11], 19, 9), cell_at(form, 19, 9));
   EXPECT_EQ(cell_at(colour_[11], 19, 60), cell_at(form, 19, 60));

@@ -64,7 +64,7 @@ TEST_F(DemoTest, StartUpAnswersSetFileBarAndPainterArgs) {
     EXPECT_EQ(tc.row1, trimmed(text(1))) << "the ignored keys echo nothing";
     EXPECT_EQ(tc.row2, trimmed(text(2)));
     EXPECT_EQ("", trimmed(text(3)));
-    EXPECT_EQ(tc.keys_left, keys().keys_left());
+    EXPECT_EQ(tc.keys_left, keys().keys_left() + pc::keys_buffered()) << "keys not read";
     EXPECT_FALSE(pc::cursor_state().visible) << "the cursor is hidden at the end";
   }
 }

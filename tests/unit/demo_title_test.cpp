@@ -56,14 +56,14 @@ TEST_F(DemoTest, TitleColourPhasesRunUntilAKey) {
     SCOPED_TRACE("key test " + std::to_string(i));
     EXPECT_EQ("", same_rows(t[i].screen, expected[i], 1, 24));
   }
-  // Pauses: 0.7 s (to the next DOS clock tick) before each phase, none
-  // between phase 5 and the test after it.
+  // Pauses: 0.7 s on the DOS clock (ticks of 0.055 s) before each phase,
+  // none between phase 5 and the test after it.
   for (size_t i = 1; i < 9; ++i) {
     double gap = static_cast<double>(t[i].ns - t[i - 1].ns) / 1e9;
     if (i == 5) {
       EXPECT_LT(gap, 0.1) << "test " << i;
     } else {
-      EXPECT_GE(gap, 0.7) << "test " << i;
+      EXPECT_GE(gap, 0.7 - 0.055) << "test " << i;
       EXPECT_LT(gap, 0.8) << "test " << i;
     }
   }

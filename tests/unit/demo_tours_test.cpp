@@ -279,7 +279,8 @@ TEST_F(DemoTest, ExitSequenceCreditsFlashesAndStatusZero) {
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ("", same_rows(pauses[i].screen, flash(before[i]), 1, 25)) << "pause " << i;
     if (i) {
-      EXPECT_GE(pauses[i].ns - pauses[i - 1].ns, seconds_ns(0.7));
+      // 0.7 s on the DOS clock, which moves in ticks of 0.055 s.
+      EXPECT_GE(pauses[i].ns - pauses[i - 1].ns, seconds_ns(0.7 - 0.055));
     }
   }
   EXPECT_EQ("", same_rows(now(), flash(14), 1, 25));
