@@ -1,4 +1,5 @@
 // Program entry, the two start-up questions and the main menu.
+#include <cstdio>
 #include <cstring>
 
 #include "demo/demo.h"
@@ -37,8 +38,7 @@ void read_answer(char first, char second) {
 }
 
 void set_painter_arg(int slot, const char* text) {
-  std::strncpy(painter_args[slot], text, sizeof painter_arg_text[slot] - 1);
-  painter_args[slot][sizeof painter_arg_text[slot] - 1] = '\0';
+  std::snprintf(painter_args[slot], sizeof painter_arg_text[slot], "%s", text);
 }
 
 }  // namespace
