@@ -51,18 +51,19 @@ void close_windows() {
   }
 }
 
-// One segment of the block's round: steps moves of one row or column.
+// One segment of the block's round: `steps` moves of one row or column. The
+// window of step i (1-based) is 6 rows (scrolls) or 17 columns (slides) wide:
+//   scroll down  rows from + i .. from + i + 5    scroll up  rows from - i .. from - i + 5
+//   slide right  columns from + i .. from + i + 16  slide left  columns from - i .. from - i + 16
+// The extra row or column is the blank the block moves into.
 enum class Move { scroll_down, scroll_up, slide_right, slide_left };
 struct Segment {
   Move move;
   int16_t steps;
-  int16_t a, b;  // scroll: the fixed columns; slide: the fixed rows
-  int16_t from;  // first row (scroll down), first column (slide right) etc. at i = 0
+  int16_t a, b;  // scrolls: the columns; slides: the rows
+  int16_t from;
 };
 
-// Rows or columns of step i follow from "from": scroll down covers rows
-// i + from .. i + from + 5, scroll up 16 - i .. 21 - i (from = 16),
-// slide right columns i + from .. i + from + 16, slide left from - i .. from - i + 16.
 constexpr Segment kSegments[8] = {
     {Move::scroll_down, 7, 6, 21, 8},   {Move::slide_right, 10, 15, 20, 5},
     {Move::scroll_up, 7, 15, 31, 16},   {Move::slide_right, 10, 9, 13, 15},
