@@ -55,6 +55,9 @@ const Settings& current_settings();
 void push_key(uint8_t character, uint8_t scan);
 int keys_buffered();
 
+// Replaces the equipment word (for tests of adapter detection).
+void set_equipment_word(uint16_t word);
+
 // The adapter whose memory is displayed.
 uint16_t displayed_segment();
 // Cursor as the display shows it: 0-based position and the shape lines.

@@ -126,6 +126,8 @@ void push_key(uint8_t character, uint8_t scan) {
 }
 int keys_buffered() { return static_cast<int>(m().keyboard.size()); }
 
+void set_equipment_word(uint16_t word) { m().equipment = word; }
+
 uint16_t displayed_segment() {
   return (m().equipment & 0x30) == 0x30 || (m().equipment & 0x30) == 0 ? kMonoSegment
                                                                         : kColourSegment;

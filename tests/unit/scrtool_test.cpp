@@ -1,0 +1,246 @@
+// scrtool as a user runs it: the built binary, its exit status, its output
+// and the bytes of the files it writes.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/cp437.h"
+
+namespace vemra::test {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs scrtool with the arguments, standard input from /dev/null (so no
+// terminal), output into files of the current (temporary) directory.
+Result scrtool(const std::vector<std::string>& args) {
+  std::string binary = VEMRA_TEST_BINDIR "/scrtool";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  Result r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  auto out = read_file(".out"), err = read_file(".err");
+  r.out.assign(out.begin(), out.end());
+  r.err.assign(err.begin(), err.end());
+  std::filesystem::remove(".out");
+  std::filesystem::remove(".err");
+  return r;
+}
+
+std::vector<uint8_t> text_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<std::string> directory_entries() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Three records: a framed title, a blank screen, and every character with
+// every attribute (too many for a legend).
+std::vector<uint8_t> sample_file() {
+  std::vector<uint8_t> bytes = make_record([](int r, int c) -> uint16_t {
+    if (r == 1 || r == 25) return 0xCD | 0x1F << 8;
+    const std::string t = "Welcome to the tour";
+    if (r == 3 && c >= 10 && c < 10 + int(t.size())) return uint8_t(t[c - 10]) | 0x1E << 8;
+    return ' ' | 0x17 << 8;
+  });
+  auto blank = make_record([](int, int) { return uint16_t(0); });
+  auto every = make_record([](int r, int c) {
+    int i = (r - 1) * 80 + c - 1;
+    return static_cast<uint16_t>((i % 256) | ((i * 3 + i / 256) % 256) << 8);
+  });
+  bytes.insert(bytes.end(), blank.begin(), blank.end());
+  bytes.insert(bytes.end(), every.begin(), every.end());
+  return bytes;
+}
+
+TEST(Scrtool, DecompileThenCompileGivesTheSameBytes) {
+  TempDir dir;
+  write_file("orig.scr", sample_file());
+  for (const char* form : {"", "--hex"}) {
+    std::vector<std::string> args{"decompile", "orig.scr", "-o", "back.src"};
+    if (*form) args.push_back(form);
+    Result d = scrtool(args);
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.out, "");
+    Result c = scrtool({"compile", "back.src", "-o", "back.scr"});
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(read_file("back.scr"), sample_file()) << form;
+  }
+  // Standard output is the default and carries the same source.
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-o", "plain.src"}).status, 0);
+  Result d = scrtool({"decompile", "orig.scr"});
+  EXPECT_EQ(d.status, 0);
+  EXPECT_EQ(text_bytes(d.out), read_file("plain.src"));
+  EXPECT_NE(d.out.find("screen 1 Welcome to the tour\n"), std::string::npos);
+  EXPECT_NE(d.out.find("screen 3"), std::string::npos);
+}
+
+TEST(Scrtool, DecompileOfOneRecordCompilesOnItsOwn) {
+  TempDir dir;
+  write_file("orig.scr", sample_file());
+  Result d = scrtool({"decompile", "orig.scr", "-r", "3", "-o", "one.src"});
+  ASSERT_EQ(d.status, 0) << d.err;
+  ASSERT_EQ(scrtool({"compile", "one.src", "-o", "one.scr"}).status, 0);
+  auto all = sample_file();
+  EXPECT_EQ(read_file("one.scr"), std::vector<uint8_t>(all.begin() + 8000, all.end()));
+
+  Result none = scrtool({"decompile", "orig.scr", "-r", "4"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("scrtool: orig.scr has 3 records; there is no record 4"),
+            std::string::npos)
+      << none.err;
+}
+
+TEST(Scrtool, FileEndingInAPartialRecordIsRefusedNotCut) {
+  TempDir dir;
+  auto bytes = sample_file();
+  bytes.resize(8500);
+  write_file("short.scr", bytes);
+
+  Result d = scrtool({"decompile", "short.scr", "-o", "short.src"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.err.find("short.scr: 8500 bytes is not a whole number of 4000-byte records: "
+                       "record 3 has only 500 bytes"),
+            std::string::npos)
+      << d.err;
+  EXPECT_FALSE(std::filesystem::exists("short.src"));
+
+  // A whole record of it can still be taken; the partial one cannot.
+  EXPECT_EQ(scrtool({"decompile", "short.scr", "-r", "2"}).status, 0);
+  Result partial = scrtool({"decompile", "short.scr", "-r", "3"});
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_NE(partial.err.find("record 3 is incomplete (500 of 4000 bytes)"), std::string::npos);
+
+  Result l = scrtool({"list", "short.scr"});
+  EXPECT_EQ(l.status, 1);
+  EXPECT_EQ(l.out, "short.scr: 2 records\n   1  Welcome to the tour\n   2  (no text)\n");
+  EXPECT_NE(l.err.find("record 3 has only 500 bytes"), std::string::npos);
+}
+
+TEST(Scrtool, CompileFaultLeavesTheOldOutputAndNoTemporaryFile) {
+  TempDir dir;
+  write_file("orig.scr", sample_file());
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-o", "good.src"}).status, 0);
+  // Break record 2 (all 00h): its first row loses one 3-byte marker.
+  auto src = read_file("good.src");
+  std::string text(src.begin(), src.end());
+  size_t screen2 = text.find("screen 2");
+  size_t row = text.find('\n', screen2) + 1;
+  text.erase(row + 1, 3);
+  write_file("bad.src", text_bytes(text));
+  ASSERT_EQ(scrtool({"compile", "good.src", "-o", "out.scr"}).status, 0);
+  const auto before = read_file("out.scr");
+  const auto entries = directory_entries();
+
+  Result c = scrtool({"compile", "bad.src", "-o", "out.scr"});
+  EXPECT_EQ(c.status, 1);
+  int line =
+      1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(row), '\n'));
+  EXPECT_EQ(c.err, "bad.src:" + std::to_string(line) + ":81: the row has 79 glyphs, 80 expected\n");
+  EXPECT_EQ(read_file("out.scr"), before);
+  EXPECT_EQ(directory_entries(), entries);
+
+  // Nor is a new output made.
+  EXPECT_EQ(scrtool({"compile", "bad.src", "-o", "new.scr"}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists("new.scr"));
+}
+
+TEST(Scrtool, ListShowsCountAndFirstTextOfEachRecord) {
+  TempDir dir;
+  write_file("demo.scr", sample_file());
+  Result l = scrtool({"list", "demo.scr"});
+  EXPECT_EQ(l.status, 0) << l.err;
+  // Record 3's first row is bytes 00h-4Fh: the leading 00h is trimmed, the
+  // control range shows as its glyphs.
+  std::string row3;
+  for (int b = 1; b < 80; ++b) {
+    char buf[4];
+    row3.append(buf, utf8_encode(kCp437ToUnicode[b], buf));
+  }
+  EXPECT_EQ(l.out, "demo.scr: 3 records\n   1  Welcome to the tour\n   2  (no text)\n   3  " +
+                       row3 + "\n");
+}
+
+TEST(Scrtool, ShowChecksFileAndRecordBeforeTakingTheTerminal) {
+  TempDir dir;
+  write_file("demo.scr", sample_file());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"show", "demo.scr", "4"}, 1, "scrtool: demo.scr has 3 records; there is no record 4\n"},
+      {{"show", "missing.scr"}, 1, "scrtool: cannot open missing.scr: No such file or directory\n"},
+      {{"show", "demo.scr", "0"},
+       2,
+       "scrtool: N must be a record number from 1 to 32767, not '0'\n"},
+      {{"show", "demo.scr", "2x"},
+       2,
+       "scrtool: N must be a record number from 1 to 32767, not '2x'\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = scrtool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.err.substr(0, std::strlen(c.message)), c.message) << c.args.back();
+  }
+}
+
+TEST(Scrtool, UsageHelpAndVersion) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out_has;
+    const char* err_has;
+  } cases[] = {
+      {{}, 2, "", "no command given"},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"compile", "a.src"}, 2, "", "compile needs -o FILE"},
+      {{"compile", "a.src", "-o"}, 2, "", "option -o needs a value"},
+      {{"decompile", "a.scr", "-q"}, 2, "", "unknown option -q"},
+      {{"list"}, 2, "", "list takes one FILE"},
+      {{"--help"}, 0, "scrtool compile SOURCE -o FILE", ""},
+      {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
+      {{"show", "--help"}, 0, "Usage: scrtool show FILE [N]", ""},
+      {{"--version"}, 0, "scrtool (vemra) ", ""},
+  };
+  for (const Case& c : cases) {
+    Result r = scrtool(c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << what << ": " << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << what << ": " << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "") << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vemra::test

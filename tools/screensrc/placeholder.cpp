@@ -1,1 +1,0 @@
-// Screen source format (placeholder until the format lands).
