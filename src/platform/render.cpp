@@ -384,7 +384,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
         int span = last_changed - c + 1;
         bool to_end = end == kCols;
         std::string seq = to_end ? std::string("\x1b[K") : csi(span, 'X');
-        if (static_cast<int>(seq.size()) + 2 < span) {
+        if ((to_end || profile_.erase_cells) && static_cast<int>(seq.size()) + 2 < span) {
           move_to(r, c, false, t, out);
           Sgr want = sgr_for(t[c]);
           if (sgr_.valid) {

@@ -23,6 +23,7 @@ enum class ColourDepth {
 struct TerminalProfile {
   ColourDepth colours = ColourDepth::indexed256;
   bool back_colour_erase = false;  // bce: erasing fills with the current background
+  bool erase_cells = false;        // ech: CSI n X erases n cells
   bool auto_margin = true;         // am + xenl: the last column wraps only on the next glyph
   bool repeat = false;             // rep: CSI n b repeats the glyph just written
   std::string show_cursor = "\x1b[?25h";  // cnorm

@@ -241,6 +241,7 @@ TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
   TerminalProfile p;
   p.colours = depth;
   p.back_colour_erase = bce;
+  p.erase_cells = bce;
   p.repeat = rep;
   p.cursor_underline = "\x1b[3 q";
   p.cursor_block = "\x1b[1 q";
