@@ -90,12 +90,14 @@ e2e_wait_gone() {
   e2e_fail "timed out waiting for '$text' to go"
 }
 
+# Prints the exit status, or "signal N" when a signal ended the program.
 e2e_wait_exit() {
   local timeout="${1:-10}" i state
   for ((i = 0; i < timeout * 50; i++)); do
-    state="$(e2e_tmux display-message -p -t e2e '#{pane_dead} #{pane_dead_status}' 2>/dev/null)"
-    if [ "${state%% *}" = 1 ]; then
-      echo "${state#* }"
+    state="$(e2e_tmux display-message -p -t e2e '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}' 2>/dev/null)"
+    IFS=: read -r dead status signal <<<"$state"
+    if [ "$dead" = 1 ] && [ -n "$status$signal" ]; then
+      if [ -n "$status" ]; then echo "$status"; else echo "signal $signal"; fi
       return 0
     fi
     sleep 0.02
