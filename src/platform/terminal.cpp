@@ -357,6 +357,12 @@ void TerminalBackend::present(bool force) {
   presented_once_ = true;
 }
 
+void TerminalBackend::redraw() {
+  renderer_.invalidate(exact_size_);
+  presented_once_ = false;
+  present(true);
+}
+
 bool TerminalBackend::input_ready(int timeout_ms) {
   struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
   int n = ::poll(fds, 2, timeout_ms);

@@ -49,6 +49,8 @@ class TerminalBackend : public Backend {
 
   // Shows the emulated screen now (force) or when a frame is due.
   void present(bool force);
+  // Clears the terminal and paints everything again.
+  void redraw();
 
   // Gives the terminal back (modes off, normal screen, saved termios). Safe
   // to call more than once.

@@ -345,7 +345,7 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   EXPECT_NE(c256.find("38;5;227"), std::string::npos);  // FFFF55 -> FFFF5F
   // Eight colours: a bright foreground is bold.
   std::string c8 = out_for(ColourDepth::ansi8);
-  EXPECT_NE(c8.find("1;33;44m"), std::string::npos);
+  EXPECT_NE(c8.find("\x1b[1;44mY"), std::string::npos);  // 33 is current already
 }
 
 TEST(Render, BlinkAndMonochromeAttributes) {
@@ -449,26 +449,32 @@ TEST(Render, CursorShapeAndVisibilityFollowTheBiosCursor) {
   EXPECT_EQ(vt.col, 70);
 }
 
-// The byte budgets (an ncurses 6.4 program needs about 2.4 KB for such a form
-// and 22.5 KB for the random cells, and 42 bytes for one typed character).
+// The byte budgets. An ncurses 6.4 program needs 2.9 KB for this form with
+// xterm-256color and 3.3-4.0 KB with tmux-256color, 21-42 KB for the random
+// cells and 33-45 bytes for one typed character (see the benchmarks).
 TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
   struct Case {
     const char* name;
     TerminalProfile p;
+    size_t form_budget;
   } cases[] = {
-      {"xterm-256color", profile(ColourDepth::indexed256, true, true)},
-      {"tmux-256color", profile(ColourDepth::indexed256, false, false)},
-      {"tmux-256color terminal palette", profile(ColourDepth::ansi16, false, false)},
+      {"xterm-256color", profile(ColourDepth::indexed256, true, true), 2400},
+      {"xterm-256color 24-bit", profile(ColourDepth::direct, true, true), 2400},
+      // Without erase or repeat every glyph goes out; what ncurses 6.4 needs
+      // for the same screen and colours is the budget.
+      {"tmux-256color", profile(ColourDepth::indexed256, false, false), 3951},
+      {"tmux-256color terminal palette", profile(ColourDepth::ansi16, false, false), 3340},
   };
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
     uint8_t cells[4000];
     samples::form_screen(cells);
+    size_t budget = k.form_budget;
     Renderer r(k.p);
     std::string out;
     CursorState cursor{5, 20, 6, 7, true};
     r.frame(cells, false, cursor, &out);
-    EXPECT_LE(out.size(), 2400u);
+    EXPECT_LE(out.size(), budget);
     // Typing into the first field: the character at the cursor, the cursor
     // one to the right.
     for (char c : std::string("Babbage")) {
@@ -480,12 +486,15 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       EXPECT_GE(out.size(), 1u);
     }
   }
-  uint8_t cells[4000];
-  samples::random_screen(cells);
-  Renderer r(profile(ColourDepth::ansi16, false, false));
-  std::string out;
-  r.frame(cells, false, kCursorAt10x20, &out);
-  EXPECT_LE(out.size(), 22500u);
+  // Random cells in 16 colour pairs, in the terminal's own colours.
+  for (bool bce : {false, true}) {
+    uint8_t cells[4000];
+    samples::random_screen(cells);
+    Renderer r(profile(ColourDepth::ansi16, bce, bce));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    EXPECT_LE(out.size(), 22500u);
+  }
 }
 
 TEST(Render, FinalRowsLeaveOutTheBlankEnd) {
