@@ -1,12 +1,21 @@
 #include "platform/render.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal.h"
 #include "sample_screens.h"
 
 namespace vemra::test {
@@ -510,6 +519,110 @@ TEST(Render, FinalRowsLeaveOutTheBlankEnd) {
   EXPECT_EQ(rows,
             "\x1b[0m\x1b[0;37;40mCannot open screen file\x1b[0m\r\n"
             "\x1b[0;37;40m  \x1b[97mvemra.scr\x1b[0m\r\n");
+}
+
+// ---- the terminal backend on a pty --------------------------------------------
+
+// Reads everything the terminal receives.
+class PtyReader {
+ public:
+  explicit PtyReader(int master) : master_(master), thread_([this] { run(); }) {}
+  ~PtyReader() {
+    stop_ = true;
+    thread_.join();
+  }
+  // Waits until nothing more arrives, then hands over what came so far.
+  std::string take() {
+    size_t last = SIZE_MAX;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (bytes_.size() == last) break;
+      last = bytes_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(bytes_);
+    return out;
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string bytes_;
+  std::thread thread_;
+};
+
+bool same_termios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
+  for (const char* term : {"tmux-256color", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    setenv("VEMRA_PALETTE", "terminal", 1);
+    int master, slave;
+    struct winsize ws = {25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    {
+      PtyReader reader(master);
+      pc::TerminalBackend backend("test", slave, slave);
+      pc::install_backend(&backend, pc::settings_from_environment());
+      std::string error;
+      ASSERT_TRUE(backend.start(&error)) << error;
+      std::string setup = reader.take();
+      EXPECT_NE(setup.find("\x1b[?1049h"), std::string::npos);  // alternate screen
+      EXPECT_NE(setup.find("\x1b[>4;1m"), std::string::npos);   // modifyOtherKeys
+      EXPECT_NE(setup.find("\x1b[>1u"), std::string::npos);     // kitty flag 1
+      termios raw;
+      ASSERT_EQ(tcgetattr(slave, &raw), 0);
+      EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+      uint8_t* mem = pc::video_memory(pc::kColourSegment);
+      samples::form_screen(mem);
+      pc::bios_set_cursor_pos(5, 20);
+      backend.redraw();
+      std::string form = reader.take();
+      EXPECT_LE(form.size(), std::string(term) == "tmux-256color" ? 3340u : 2400u);
+      EXPECT_NE(form.find("Mailing"), std::string::npos);
+      for (int i = 0; i < 3; ++i) {
+        samples::put(mem, 5, 20 + i, static_cast<uint8_t>('x'), 0x30);
+        pc::bios_set_cursor_pos(5, static_cast<uint8_t>(21 + i));
+        backend.present(true);
+        std::string typed = reader.take();
+        EXPECT_LE(typed.size(), 20u);
+        EXPECT_NE(typed.find('x'), std::string::npos);
+      }
+      backend.stop();
+      std::string leave = reader.take();
+      EXPECT_NE(leave.find("\x1b[<u"), std::string::npos);
+      EXPECT_NE(leave.find("\x1b[>4m"), std::string::npos);
+      EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+      pc::install_backend(nullptr, pc::Settings{});
+    }
+    termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_termios(before, after));
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace
