@@ -318,6 +318,8 @@ double cpu_percent(bool delay, double seconds) {
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   bool sent = false;
+  struct rusage ru {};
+  int status = 0;
   for (;;) {
     struct pollfd p = {master, POLLIN, 0};
     poll(&p, 1, 50);
@@ -333,16 +335,12 @@ double cpu_percent(bool delay, double seconds) {
       if (write(master, "x", 1) != 1) break;
       sent = true;
     }
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
+    if (wait4(pid, &status, WNOHANG, &ru) == pid) {
       pid = -1;
       break;
     }
   }
-  struct rusage ru {};
-  int status;
   if (pid > 0) wait4(pid, &status, 0, &ru);
-  else getrusage(RUSAGE_CHILDREN, &ru);
   close(master);
   double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
                ru.ru_stime.tv_usec / 1e6;

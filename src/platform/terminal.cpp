@@ -549,17 +549,30 @@ void TerminalBackend::poll_keys(bool block) {
 }
 
 double TerminalBackend::seconds_since_midnight() {
+  constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+  auto time_of_day = [this] {
+    return std::fmod(start_time_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
+  };
   if (active_) {
     service_events();
     settle_clock();
     present(false);
     // The host's idle: a busy wait on the clock sleeps here a little, and
-    // keys typed meanwhile arrive.
-    if (input_ready(1)) read_input(false);
-    else if (!pending_.empty()) read_input(false);
+    // keys typed meanwhile arrive. A program that keeps reading the same
+    // tick is waiting for the next one: it sleeps until then.
+    int timeout_ms = 1;
+    double now = time_of_day();
+    int64_t tick = static_cast<int64_t>(std::floor(now * kTicksPerSecond));
+    if (tick == last_tick_ && ++same_tick_reads_ >= 3) {
+      double next = static_cast<double>(tick + 1) / kTicksPerSecond;
+      timeout_ms = std::clamp(static_cast<int>(std::ceil((next - now) * 1000.0)), 1, 60);
+    }
+    if (tick != last_tick_) same_tick_reads_ = 0;
+    if (input_ready(timeout_ms) || !pending_.empty()) read_input(false);
     advance_emulated_to(real_ns());
+    last_tick_ = static_cast<int64_t>(std::floor(time_of_day() * kTicksPerSecond));
   }
-  return std::fmod(start_time_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
+  return time_of_day();
 }
 
 int TerminalBackend::run_interpreter(const char* program) {

@@ -81,6 +81,8 @@ class TerminalBackend : public Backend {
   uint64_t start_real_ns_ = 0;
   double start_time_of_day_ = 0;
   uint64_t charged_since_settle_ = 0;
+  int64_t last_tick_ = -1;  // of the last clock read
+  int same_tick_reads_ = 0;
   uint64_t last_present_ns_ = 0;
   bool presented_once_ = false;
   uint8_t last_cells_[kScreenBytes] = {};
