@@ -37,11 +37,13 @@ bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
     return false;
   }
   int err = 0;
+  TERMINAL* previous = cur_term;  // a backend started again loads it anew
   if (setupterm(nullptr, fd, &err) != OK) {
     *error = err == 0 ? std::string("the terminal type '") + term + "' is not in the terminfo database"
                       : "the terminfo database cannot be found";
     return false;
   }
+  if (previous && previous != cur_term) del_curterm(previous);
   std::string cup = str_cap("cup");
   if (cup.rfind("\x1b[", 0) != 0) {
     *error = std::string("the terminal type '") + term +

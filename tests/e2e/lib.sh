@@ -4,7 +4,8 @@
 #                            TERM=tmux-256color, a UTF-8 locale
 #   e2e_wait_for TEXT [S]    wait until TEXT is on the screen (default 10 s)
 #   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
-#   e2e_wait_exit [S]        wait until the program has ended; prints its status
+#   e2e_wait_exit [S]        wait until the program has ended; prints its exit
+#                            status (128 + N when signal N ended it)
 #   e2e_send KEY...          tmux send-keys (F9, M-F9, C-Left, BTab, Escape, ...)
 #   e2e_type TEXT            send TEXT literally
 #   e2e_screen               the screen as text
@@ -47,10 +48,13 @@ e2e_quote() {
   printf '%s' "$out"
 }
 
+# The program runs under a small shell that records its exit status and then
+# keeps the pane open, so the last screen can still be read.
 e2e_start() {
   local cmd
+  rm -f "$E2E_DIR/.status"
   # shellcheck disable=SC2086
-  cmd="cd $(e2e_quote "$E2E_DIR") && exec env TERM=tmux-256color LANG=$E2E_LOCALE LC_ALL=$E2E_LOCALE $E2E_ENV $(e2e_quote "$@")"
+  cmd="cd $(e2e_quote "$E2E_DIR") && exec env TERM=tmux-256color LANG=$E2E_LOCALE LC_ALL=$E2E_LOCALE $E2E_ENV sh -c '\"\$@\"; echo \$? >.status; exec sleep 86400' e2e-run $(e2e_quote "$@")"
   e2e_tmux start-server \; \
     set -g remain-on-exit on \; \
     set -g extended-keys on \; \
@@ -90,14 +94,11 @@ e2e_wait_gone() {
   e2e_fail "timed out waiting for '$text' to go"
 }
 
-# Prints the exit status, or "signal N" when a signal ended the program.
 e2e_wait_exit() {
-  local timeout="${1:-10}" i state
+  local timeout="${1:-10}" i
   for ((i = 0; i < timeout * 50; i++)); do
-    state="$(e2e_tmux display-message -p -t e2e '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}' 2>/dev/null)"
-    IFS=: read -r dead status signal <<<"$state"
-    if [ "$dead" = 1 ] && [ -n "$status$signal" ]; then
-      if [ -n "$status" ]; then echo "$status"; else echo "signal $signal"; fi
+    if [ -s "$E2E_DIR/.status" ]; then
+      cat "$E2E_DIR/.status"
       return 0
     fi
     sleep 0.02
