@@ -379,10 +379,17 @@ void TerminalBackend::read_input(bool timed_out) {
   // Whatever is there now, without waiting.
   for (int rounds = 0; rounds < 16; ++rounds) {
     struct pollfd pfd = {in_fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    if (::poll(&pfd, 1, 0) <= 0) break;
+    bool gone = !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (!gone && !(pfd.revents & POLLIN)) break;
     char buf[512];
-    ssize_t n = ::read(in_fd_, buf, sizeof buf);
-    if (n <= 0) break;
+    ssize_t n = gone ? 0 : ::read(in_fd_, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone (hung up): nobody can see or type any more.
+      stop();
+      std::exit(128 + SIGHUP);
+    }
+    if (n < 0) break;
     if (pending_.empty()) pending_since_ns_ = real_ns();
     pending_.append(buf, static_cast<size_t>(n));
   }
@@ -458,10 +465,11 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
       if (ready) {
         char buf[256];
         ssize_t n = ::read(in_fd_, buf, sizeof buf);
-        if (n <= 0) {  // the terminal is gone
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {  // the terminal is gone
           stop();
-          std::exit(1);
+          std::exit(128 + SIGHUP);
         }
+        if (n < 0) continue;
         if (std::memchr(buf, 0x03, static_cast<size_t>(n))) {
           stop();
           std::fprintf(stderr, "%s: stopped: the terminal stayed smaller than 80 x 25\n",
@@ -535,13 +543,6 @@ void TerminalBackend::poll_keys(bool block) {
     }
     bool ready = input_ready(timeout);
     service_events();
-    if (ready) {
-      struct pollfd pfd = {in_fd_, POLLIN, 0};
-      if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR)) && !(pfd.revents & POLLIN)) {
-        stop();  // the terminal is gone: nobody can press a key any more
-        std::exit(1);
-      }
-    }
     read_input(!ready && !pending_.empty());
     present(true);
   }
