@@ -28,7 +28,11 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 77
 fi
 
-E2E_SOCKET="vemra-e2e-$$-${RANDOM}"
+# Each e2e_start gets a server of its own: a server just killed may still be
+# going away.
+E2E_SOCKET_BASE="vemra-e2e-$$-${RANDOM}"
+E2E_RUN=0
+E2E_SOCKET="$E2E_SOCKET_BASE-0"
 E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-e2e.XXXXXX")"
 E2E_ENV="${E2E_ENV:-}"
 E2E_LOCALE="C.UTF-8"
@@ -36,7 +40,10 @@ E2E_LOCALE="C.UTF-8"
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
+  local i
+  for ((i = 1; i <= E2E_RUN; i++)); do
+    tmux -L "$E2E_SOCKET_BASE-$i" -f /dev/null kill-server >/dev/null 2>&1 || true
+  done
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -52,6 +59,8 @@ e2e_quote() {
 # keeps the pane open, so the last screen can still be read.
 e2e_start() {
   local cmd
+  E2E_RUN=$((E2E_RUN + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_RUN"
   rm -f "$E2E_DIR/.status"
   # shellcheck disable=SC2086
   cmd="cd $(e2e_quote "$E2E_DIR") && exec env TERM=tmux-256color LANG=$E2E_LOCALE LC_ALL=$E2E_LOCALE $E2E_ENV sh -c '\"\$@\"; echo \$? >.status; exec sleep 86400' e2e-run $(e2e_quote "$@")"
