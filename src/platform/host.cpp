@@ -4,14 +4,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/backend.h"
+#include "platform/terminal.h"
 
 namespace vemra::pc {
 
 void start_host(const char* program_name) {
-  std::fprintf(stderr, "%s: no terminal backend yet\n", program_name);
-  std::exit(2);
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "%s: this program shows a full-screen 80 x 25 display and reads keys: run it "
+                 "in a terminal (standard input and output must both be a terminal)\n",
+                 program_name);
+    std::exit(2);
+  }
+  static TerminalBackend backend(program_name, STDIN_FILENO, STDOUT_FILENO);
+  install_backend(&backend, settings_from_environment());
+  std::string error;
+  if (!backend.start(&error)) {
+    std::fprintf(stderr, "%s: cannot use this terminal: %s\n", program_name, error.c_str());
+    std::exit(2);
+  }
 }
 
 }  // namespace vemra::pc

@@ -1,0 +1,409 @@
+// Benchmarks of the terminal backend:
+//  - bytes written to a terminal (through a pty) for a full paint of a
+//    framed form, of random cells in 16 colour pairs and for one typed
+//    character, against an ncurses program drawing the same screens;
+//  - CPU used while waiting for a key and during a delay_seconds pause;
+//  - emulated time of the screen effects at the original pace.
+// Byte counts and emulated times are deterministic; CPU figures are not.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/terminal.h"
+#include "sample_screens.h"
+#include "screenlib/keys.h"
+#include "screenlib/region.h"
+#include "screenlib/screenfile.h"
+#include "screenlib/video.h"
+
+// ncurses last: its macros rename everyday identifiers.
+#include <curses.h>
+
+namespace {
+
+using namespace vemra;
+
+// ---- a child on a pty, its output counted phase by phase ---------------------
+
+// The child calls phase_done() after each phase; the parent counts the bytes
+// the terminal received in between.
+int g_control = -1, g_ack = -1;
+
+void phase_done() {
+  char c = 1;
+  if (write(g_control, &c, 1) != 1) _exit(3);
+  if (read(g_ack, &c, 1) != 1) _exit(3);
+}
+
+// BENCH_DUMP=file: everything the terminal receives, phase by phase.
+void dump(const char* bytes, ssize_t n) {
+  static FILE* f = std::getenv("BENCH_DUMP") ? std::fopen(std::getenv("BENCH_DUMP"), "a") : nullptr;
+  if (f && n > 0) {
+    std::fwrite(bytes, 1, static_cast<size_t>(n), f);
+    std::fflush(f);
+  }
+}
+
+std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
+                               const std::function<void(int slave)>& child) {
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+    perror("openpty");
+    std::exit(1);
+  }
+  int control[2], ack[2];
+  if (pipe(control) != 0 || pipe(ack) != 0) std::exit(1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    close(control[0]);
+    close(ack[1]);
+    g_control = control[1];
+    g_ack = ack[0];
+    setenv("TERM", term, 1);
+    if (colorterm)
+      setenv("COLORTERM", colorterm, 1);
+    else
+      unsetenv("COLORTERM");
+    child(slave);
+    _exit(0);
+  }
+  close(slave);
+  close(control[1]);
+  close(ack[0]);
+  std::vector<size_t> counts;
+  size_t count = 0;
+  auto drain = [&](int timeout_ms) {
+    char buf[8192];
+    for (;;) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, timeout_ms) <= 0) return;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      count += static_cast<size_t>(n);
+      dump(buf, n);
+    }
+  };
+  for (;;) {
+    struct pollfd fds[2] = {{master, POLLIN, 0}, {control[0], POLLIN, 0}};
+    poll(fds, 2, -1);
+    if (fds[0].revents & POLLIN) {
+      char buf[8192];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) count += static_cast<size_t>(n);
+      dump(buf, n);
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char c;
+      if (read(control[0], &c, 1) != 1) break;
+      drain(100);
+      dump("\n=====\n", 7);
+      counts.push_back(count);
+      count = 0;
+      if (write(ack[1], &c, 1) != 1) break;
+    }
+  }
+  drain(100);
+  int status;
+  waitpid(pid, &status, 0);
+  close(master);
+  close(control[0]);
+  close(ack[1]);
+  return counts;
+}
+
+// ---- the three measurements, for the backend and for ncurses -------------------
+
+constexpr int kFieldRow = 5, kFieldCol = 20;  // the first field of the form
+
+struct ByteFigures {
+  size_t form = 0, random = 0, first_char = 0, next_char = 0;
+};
+
+ByteFigures ours(const char* term, const char* colorterm, bool terminal_palette) {
+  auto counts = run_on_pty(term, colorterm, [&](int slave) {
+    if (terminal_palette)
+      setenv("VEMRA_PALETTE", "terminal", 1);
+    else
+      unsetenv("VEMRA_PALETTE");
+    pc::TerminalBackend backend("bench", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    if (!backend.start(&error)) {
+      std::fprintf(stderr, "bench: %s\n", error.c_str());
+      _exit(1);
+    }
+    phase_done();  // set-up
+    uint8_t* mem = pc::video_memory(pc::kColourSegment);
+    samples::form_screen(mem);
+    pc::bios_set_cursor_pos(kFieldRow, kFieldCol);
+    backend.redraw();
+    phase_done();  // form
+    const char* typed = "Babbage";
+    for (int i = 0; typed[i]; ++i) {
+      samples::put(mem, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
+      pc::bios_set_cursor_pos(kFieldRow, static_cast<uint8_t>(kFieldCol + i + 1));
+      backend.present(true);
+      phase_done();  // one character
+    }
+    phase_done();
+    samples::random_screen(mem);
+    backend.redraw();
+    phase_done();  // random
+    backend.stop();
+  });
+  ByteFigures f;
+  if (counts.size() >= 11) {
+    f.form = counts[1];
+    f.first_char = counts[2];
+    f.next_char = counts[3];
+    f.random = counts[10];
+  }
+  return f;
+}
+
+// ncurses drawing the same screens with the same colours: the 256-colour
+// cube entries the backend uses for the CGA palette, or the terminal's own
+// 16 colours.
+ByteFigures with_ncurses(const char* term, bool terminal_palette) {
+  auto counts = run_on_pty(term, nullptr, [&](int slave) {
+    // ncurses writes UTF-8 only in a UTF-8 locale.
+    if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
+    FILE* out = fdopen(slave, "w");
+    FILE* in = fdopen(dup(slave), "r");
+    SCREEN* screen = newterm(term, out, in);
+    if (!screen) _exit(1);
+    set_term(screen);
+    raw();
+    noecho();
+    start_color();
+    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 145,
+                                  59, 63, 83, 87, 203, 207, 227, 231};
+    auto colour = [&](int cga) {
+      return terminal_palette ? kAnsi[cga & 7] + (cga & 8) : kCube[cga];
+    };
+    short pairs[256] = {};
+    short next_pair = 1;
+    auto pair_of = [&](uint8_t attr) {
+      if (!pairs[attr]) {
+        init_pair(next_pair, static_cast<short>(colour(attr & 15)),
+                  static_cast<short>(colour(attr >> 4 & 7)));
+        pairs[attr] = next_pair++;
+      }
+      return pairs[attr];
+    };
+    refresh();
+    phase_done();  // set-up
+    uint8_t cells[4000];
+    auto draw = [&](int r, int c) {
+      uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
+      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
+      if (ch == 0 || ch == 0xFF) wc[0] = L' ';
+      cchar_t cc;
+      setcchar(&cc, wc, A_NORMAL, pair_of(attr), nullptr);
+      mvadd_wch(r, c, &cc);
+    };
+    samples::form_screen(cells);
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) draw(r, c);
+    move(kFieldRow, kFieldCol);
+    refresh();
+    phase_done();  // form
+    const char* typed = "Babbage";
+    for (int i = 0; typed[i]; ++i) {
+      samples::put(cells, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
+      draw(kFieldRow, kFieldCol + i);
+      move(kFieldRow, kFieldCol + i + 1);
+      refresh();
+      phase_done();
+    }
+    endwin();
+    // A fresh terminal for the random cells.
+    SCREEN* second = newterm(term, out, in);
+    set_term(second);
+    start_color();
+    for (auto& p : pairs) p = 0;
+    next_pair = 1;
+    refresh();
+    phase_done();
+    samples::random_screen(cells);
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) draw(r, c);
+    refresh();
+    phase_done();
+    endwin();
+  });
+  ByteFigures f;
+  if (counts.size() >= 11) {
+    f.form = counts[1];
+    f.first_char = counts[2];
+    f.next_char = counts[3];
+    f.random = counts[10];
+  }
+  return f;
+}
+
+void bytes_section() {
+  std::printf("Bytes written to the terminal (through a pty, 80 x 25)\n\n");
+  std::printf("| TERM, colours | form: vemra | ncurses | random: vemra | ncurses | "
+              "typed char (first/next): vemra | ncurses |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  struct Row {
+    const char* term;
+    const char* colorterm;
+    bool terminal_palette;
+    const char* label;
+  } rows[] = {
+      {"xterm-256color", nullptr, false, "xterm-256color, CGA palette (256)"},
+      {"xterm-256color", nullptr, true, "xterm-256color, terminal palette"},
+      {"tmux-256color", nullptr, false, "tmux-256color, CGA palette (256)"},
+      {"tmux-256color", nullptr, true, "tmux-256color, terminal palette"},
+      {"xterm-256color", "truecolor", false, "xterm-256color, CGA palette (24-bit)"},
+  };
+  for (const Row& r : rows) {
+    ByteFigures v = ours(r.term, r.colorterm, r.terminal_palette);
+    bool comparable = r.colorterm == nullptr;
+    ByteFigures n = comparable ? with_ncurses(r.term, r.terminal_palette) : ByteFigures{};
+    auto num = [](size_t x, bool show) { return show ? std::to_string(x) : std::string("-"); };
+    std::printf("| %s | %zu | %s | %zu | %s | %zu/%zu | %s |\n", r.label, v.form,
+                num(n.form, comparable).c_str(), v.random, num(n.random, comparable).c_str(),
+                v.first_char, v.next_char,
+                comparable ? (std::to_string(n.first_char) + "/" + std::to_string(n.next_char)).c_str()
+                           : "-");
+  }
+  std::printf("\n");
+}
+
+// ---- CPU while idle -------------------------------------------------------------------
+
+double cpu_percent(bool delay, double seconds) {
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setenv("TERM", "xterm-256color", 1);
+    pc::TerminalBackend backend("bench", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    if (!backend.start(&error)) _exit(1);
+    if (delay)
+      delay_seconds(seconds);
+    else
+      pc::bios_read_key();
+    backend.stop();
+    _exit(0);
+  }
+  close(slave);
+  // Keep the terminal's output read; for the key wait, press a key at the end.
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool sent = false;
+  struct rusage ru {};
+  int status = 0;
+  for (;;) {
+    struct pollfd p = {master, POLLIN, 0};
+    poll(&p, 1, 50);
+    char buf[4096];
+    if (p.revents & POLLIN) {
+      if (read(master, buf, sizeof buf) <= 0) break;
+    } else if (p.revents & (POLLHUP | POLLERR)) {
+      break;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double t = (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
+    if (!delay && !sent && t >= seconds) {
+      if (write(master, "x", 1) != 1) break;
+      sent = true;
+    }
+    if (wait4(pid, &status, WNOHANG, &ru) == pid) {
+      pid = -1;
+      break;
+    }
+  }
+  if (pid > 0) wait4(pid, &status, 0, &ru);
+  close(master);
+  double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+               ru.ru_stime.tv_usec / 1e6;
+  return 100.0 * cpu / seconds;
+}
+
+// ---- emulated time at the original pace ------------------------------------------------
+
+void pace_section() {
+  std::printf("Emulated time at the original pace (PC/XT-class costs)\n\n");
+  std::printf("| effect | direct path | synchronised path |\n|---|---|---|\n");
+  char dir[] = "/tmp/vemra-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  std::string file = std::string(dir) + "/BENCH.SCR";
+  uint8_t record[4000];
+  samples::form_screen(record);
+  if (FILE* f = std::fopen(file.c_str(), "wb")) {
+    std::fwrite(record, 1, sizeof record, f);
+    std::fclose(f);
+  }
+  auto measure = [&](bool sync, const std::function<void()>& effect) {
+    pc::HeadlessBackend headless;
+    pc::install_backend(&headless, pc::Settings{});
+    snow_check = sync ? 1 : 0;
+    uint64_t before = pc::emulated_ns();
+    effect();
+    uint64_t t = pc::emulated_ns() - before;
+    pc::install_backend(nullptr, pc::Settings{});
+    return t / 1e9;
+  };
+  uint8_t image[4000];
+  std::memcpy(image, record, sizeof image);
+  auto row = [&](const char* name, const std::function<void()>& effect) {
+    std::printf("| %s | %.4f s | %.4f s |\n", name, measure(false, effect), measure(true, effect));
+  };
+  row("show_image (whole screen)", [&] { show_image(image); });
+  row("save_screen (whole screen)", [&] { save_screen(image); });
+  row("explode_screen", [&] { explode_screen(file.c_str(), 1, image); });
+  row("curtain of 38 steps (title)", [&] {
+    for (int k = 0; k <= 37; ++k) {
+      int16_t l = static_cast<int16_t>(39 - k), r = static_cast<int16_t>(40 + k);
+      slide_region(0, 1, 7, 1, 1, 2, 24, l);
+      slide_region(1, 1, 7, 1, 1, r, 24, 79);
+      show_region(image, 1, l, 24, r, 1, l);
+    }
+  });
+  std::printf("\n(A whole screen on the synchronised path waits for 2000 retraces: "
+              "2000 / 15 700 s = %.4f s.)\n\n", 2000 / 15700.0);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  std::printf("# vemra terminal benchmarks\n\n");
+  bytes_section();
+  pace_section();
+  double seconds = quick ? 2 : 10;
+  std::printf("CPU of one core over %.0f s\n\n", seconds);
+  std::printf("| state | CPU |\n|---|---|\n");
+  std::printf("| waiting for a key | %.2f %% |\n", cpu_percent(false, seconds));
+  std::printf("| in delay_seconds(%.0f) | %.2f %% |\n", seconds, cpu_percent(true, seconds));
+  return 0;
+}

@@ -1,0 +1,392 @@
+#include "platform/keydecode.h"
+
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+
+namespace vemra::pc {
+namespace {
+
+constexpr size_t kMaxSequence = 64;  // longer "sequences" are garbage
+
+enum Mod : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// Keys without a character, in the order of the scan table below.
+enum class Special { home, up, pgup, left, right, end, down, pgdn, ins, del, f1 };
+
+// PC scan codes: plain, Shift, Ctrl, Alt.
+struct ScanRow {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr ScanRow kCursorScans[] = {
+    {71, 71, 119, 151},  // Home
+    {72, 72, 141, 152},  // Up
+    {73, 73, 132, 153},  // PgUp
+    {75, 75, 115, 155},  // Left
+    {77, 77, 116, 157},  // Right
+    {79, 79, 117, 159},  // End
+    {80, 80, 145, 160},  // Down
+    {81, 81, 118, 161},  // PgDn
+    {82, 82, 146, 162},  // Ins
+    {83, 83, 147, 163},  // Del
+};
+
+uint8_t pick(const ScanRow& row, unsigned mods) {
+  if (mods & kAlt) return row.alt;
+  if (mods & kCtrl) return row.ctrl;
+  if (mods & kShift) return row.shift;
+  return row.plain;
+}
+
+DecodeStep make_key(size_t length, uint8_t character, uint8_t scan) {
+  return {DecodeStatus::key, length, {character, scan}};
+}
+DecodeStep drop(size_t length) { return {DecodeStatus::dropped, length, {0, 0}}; }
+DecodeStep need_more() { return {DecodeStatus::incomplete, 0, {0, 0}}; }
+
+DecodeStep special_key(size_t length, Special k, unsigned mods) {
+  return make_key(length, 0, pick(kCursorScans[static_cast<int>(k)], mods));
+}
+
+// Function key n (1-12) with modifiers.
+DecodeStep function_key(size_t length, int n, unsigned mods) {
+  if (n >= 1 && n <= 10) {
+    ScanRow row{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(83 + n),
+                static_cast<uint8_t>(93 + n), static_cast<uint8_t>(103 + n)};
+    return make_key(length, 0, pick(row, mods));
+  }
+  if (n == 11) return make_key(length, 0, pick({133, 135, 137, 139}, mods));
+  if (n == 12) return make_key(length, 0, pick({134, 136, 138, 140}, mods));
+  return drop(length);
+}
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+unsigned xterm_mods(long param) {
+  if (param < 1) return 0;
+  unsigned bits = static_cast<unsigned>(param - 1);
+  unsigned mods = bits & (kShift | kAlt | kCtrl);
+  if (bits & 8) mods |= kAlt;  // Meta
+  return mods;
+}
+
+// kitty's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Super, 16
+// Hyper, 32 Meta, 64 Caps Lock, 128 Num Lock); the locks are not keys.
+unsigned kitty_mods(long param) {
+  if (param < 1) return 0;
+  unsigned bits = static_cast<unsigned>(param - 1);
+  unsigned mods = bits & (kShift | kAlt | kCtrl);
+  if (bits & 32) mods |= kAlt;
+  return mods;
+}
+
+// Alt + a key that has a character: the PC gives character 0 and a scan
+// code of its own for these.
+DecodeStep with_alt(DecodeStep step) {
+  if (step.status != DecodeStatus::key) return step;
+  uint8_t c = step.key.character;
+  uint8_t s = step.key.scan;
+  if (c == 0) {
+    // Extended keys: F-keys and cursor keys have Alt codes of their own.
+    if (s >= 59 && s <= 68) return make_key(step.length, 0, static_cast<uint8_t>(s + 45));
+    if (s == 133 || s == 134) return make_key(step.length, 0, static_cast<uint8_t>(s + 6));
+    for (const ScanRow& row : kCursorScans)
+      if (s == row.plain) return make_key(step.length, 0, row.alt);
+    return step;  // already carries its modifiers
+  }
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+  if (c >= '1' && c <= '9') return make_key(step.length, 0, static_cast<uint8_t>(120 + c - '1'));
+  if (c == '0') return make_key(step.length, 0, 129);
+  if (c == '-') return make_key(step.length, 0, 130);
+  if (c == '=') return make_key(step.length, 0, 131);
+  if (c == 27) return make_key(step.length, 0, 1);      // Alt-Esc
+  if (c == 8) return make_key(step.length, 0, 14);      // Alt-Backspace
+  if (c == 9) return make_key(step.length, 0, 165);     // Alt-Tab
+  if (c == 13) return make_key(step.length, 0, 28);     // Alt-Enter
+  if (c == ' ') return make_key(step.length, ' ', 57);  // the PC types a space
+  if (c > ' ' && c < 0x7F) {
+    uint8_t scan = us_scan_code(c);
+    if (scan) return make_key(step.length, 0, scan);
+  }
+  return drop(step.length);  // Alt + a control or non-ASCII key: no PC key
+}
+
+// A control character as the PC keyboard gives it.
+DecodeStep control_key(size_t length, uint8_t b) {
+  switch (b) {
+    case 0x0D: return make_key(length, 13, 28);  // Enter
+    case 0x0A: return make_key(length, 10, 28);  // Ctrl-J, as Ctrl-Enter
+    case 0x09: return make_key(length, 9, 15);   // Tab
+    case 0x08: return make_key(length, 8, 14);   // Ctrl-H backspace
+    case 0x7F: return make_key(length, 8, 14);   // DEL backspace
+    case 0x1B: return make_key(length, 27, 1);   // Esc
+    case 0x00: return make_key(length, 0, 3);    // Ctrl-@ / Ctrl-Space
+    case 0x1C: return make_key(length, 28, 43);  // Ctrl-backslash
+    case 0x1D: return make_key(length, 29, 27);  // Ctrl-]
+    case 0x1E: return make_key(length, 30, 7);   // Ctrl-^
+    case 0x1F: return make_key(length, 31, 12);  // Ctrl-_
+    default: break;
+  }
+  // Ctrl-A .. Ctrl-Z keep the scan code of their letter.
+  return make_key(length, b, us_scan_code(static_cast<uint8_t>('a' + b - 1)));
+}
+
+// A key given by its code and modifiers, from modifyOtherKeys or kitty.
+DecodeStep coded_key(size_t length, long code, unsigned mods) {
+  bool ctrl = mods & kCtrl, alt = mods & kAlt, shift = mods & kShift;
+  switch (code) {
+    case 13:
+      if (alt) return make_key(length, 0, 28);
+      return make_key(length, ctrl ? 10 : 13, 28);
+    case 9:
+      if (alt) return make_key(length, 0, 165);
+      if (ctrl) return make_key(length, 0, 148);
+      return shift ? make_key(length, 0, 15) : make_key(length, 9, 15);
+    case 27:
+      return alt ? make_key(length, 0, 1) : make_key(length, 27, 1);
+    case 8:
+    case 127:
+      if (alt) return make_key(length, 0, 14);
+      return make_key(length, ctrl ? 127 : 8, 14);
+    case 32:
+      return make_key(length, ' ', 57);
+    default:
+      break;
+  }
+  // kitty's keypad keys (flag 1 reports them apart from the main keys).
+  if (code >= 57399 && code <= 57427) {
+    static const char kKeypadChars[] = "0123456789./*-+\r=,";
+    static const uint8_t kKeypadScans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73,
+                                           83, 53, 55, 74, 78, 28, 13, 51};
+    long i = code - 57399;
+    if (i < 18) {
+      if (i == 15) return coded_key(length, 13, mods);
+      if (alt || ctrl) return drop(length);
+      return make_key(length, static_cast<uint8_t>(kKeypadChars[i]), kKeypadScans[i]);
+    }
+    static const Special kKeypadMoves[] = {Special::left, Special::right, Special::up,
+                                           Special::down, Special::pgup, Special::pgdn,
+                                           Special::home, Special::end, Special::ins,
+                                           Special::del};
+    if (i - 18 < 10) return special_key(length, kKeypadMoves[i - 18], mods);
+    return drop(length);  // keypad Begin
+  }
+  if (code > 32 && code < 127) {
+    uint8_t c = static_cast<uint8_t>(code);
+    if (shift && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    if (alt) return with_alt(make_key(length, c, us_scan_code(c)));
+    if (ctrl) {
+      uint8_t lower = c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
+      if (lower >= 'a' && lower <= 'z') return control_key(length, static_cast<uint8_t>(lower - 'a' + 1));
+      switch (lower) {
+        case '@': case '2': return make_key(length, 0, 3);
+        case '[': return make_key(length, 27, 26);
+        case '\\': return make_key(length, 28, 43);
+        case ']': return make_key(length, 29, 27);
+        case '^': case '6': return make_key(length, 30, 7);
+        case '_': case '-': return make_key(length, 31, 12);
+        default: return drop(length);
+      }
+    }
+    return make_key(length, c, us_scan_code(c));
+  }
+  if (code >= 160 && code < 57344 && !alt && !ctrl) {
+    int cp = cp437_from_unicode(static_cast<char32_t>(code));
+    if (cp > 0) return make_key(length, static_cast<uint8_t>(cp), 0);
+  }
+  return drop(length);  // function keys beyond F12, media and modifier keys
+}
+
+struct Params {
+  long value[4] = {-1, -1, -1, -1};  // first sub-parameter of each; -1 = absent
+  int count = 0;
+  bool private_marker = false;
+  bool intermediate = false;
+  bool kitty_release = false;
+};
+
+Params parse_params(const uint8_t* p, size_t n) {
+  Params out;
+  int field = 0, sub = 0;
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = p[i];
+    if (b >= '0' && b <= '9') {
+      if (field < 4 && sub == 0) {
+        long& v = out.value[field];
+        if (v < 0) v = 0;
+        if (v < 1000000) v = v * 10 + (b - '0');
+      }
+      if (field == 1 && sub == 1 && b == '3') out.kitty_release = true;  // event type 3
+      any = true;
+    } else if (b == ';') {
+      ++field;
+      sub = 0;
+      any = true;
+    } else if (b == ':') {
+      ++sub;
+    } else if (b >= 0x3C && b <= 0x3F) {
+      out.private_marker = true;
+    } else if (b >= 0x20 && b <= 0x2F) {
+      out.intermediate = true;
+    }
+  }
+  out.count = any ? field + 1 : 0;
+  return out;
+}
+
+// ESC [ ... : the parameters start at bytes[2].
+DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
+  size_t i = 2;
+  // Linux console function keys: ESC [ [ A .. E.
+  if (i < length && bytes[i] == '[') {
+    if (i + 1 >= length) return at_end ? drop(length) : need_more();
+    uint8_t f = bytes[i + 1];
+    if (f >= 'A' && f <= 'E') return function_key(i + 2, f - 'A' + 1, 0);
+    return drop(i + 2);
+  }
+  while (i < length && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+  if (i >= length) {
+    if (length >= kMaxSequence) return drop(length);
+    return at_end ? drop(length) : need_more();
+  }
+  uint8_t final = bytes[i];
+  if (final < 0x40 || final > 0x7E) return drop(i);  // broken off by a control byte
+  size_t used = i + 1;
+  Params p = parse_params(bytes + 2, i - 2);
+  if (p.private_marker || p.intermediate) return drop(used);  // reports, not keys
+  long p0 = p.value[0], p1 = p.value[1];
+  switch (final) {
+    case 'A': return special_key(used, Special::up, xterm_mods(p1));
+    case 'B': return special_key(used, Special::down, xterm_mods(p1));
+    case 'C': return special_key(used, Special::right, xterm_mods(p1));
+    case 'D': return special_key(used, Special::left, xterm_mods(p1));
+    case 'H': return special_key(used, Special::home, xterm_mods(p1));
+    case 'F': return special_key(used, Special::end, xterm_mods(p1));
+    case 'P': return function_key(used, 1, xterm_mods(p1));
+    case 'Q': return function_key(used, 2, xterm_mods(p1));
+    case 'R': return function_key(used, 3, xterm_mods(p1));
+    case 'S': return function_key(used, 4, xterm_mods(p1));
+    case 'Z': return make_key(used, 0, 15);  // Shift-Tab
+    case 'u':
+      if (p.kitty_release || p0 < 0) return drop(used);
+      return coded_key(used, p0, kitty_mods(p1));
+    case '~': {
+      unsigned mods = xterm_mods(p1);
+      switch (p0) {
+        case 1: case 7: return special_key(used, Special::home, mods);
+        case 2: return special_key(used, Special::ins, mods);
+        case 3: return special_key(used, Special::del, mods);
+        case 4: case 8: return special_key(used, Special::end, mods);
+        case 5: return special_key(used, Special::pgup, mods);
+        case 6: return special_key(used, Special::pgdn, mods);
+        case 11: case 12: case 13: case 14: case 15:
+          return function_key(used, static_cast<int>(p0 - 10), mods);
+        case 17: case 18: case 19: case 20: case 21:
+          return function_key(used, static_cast<int>(p0 - 11), mods);
+        case 23: case 24:
+          return function_key(used, static_cast<int>(p0 - 12), mods);
+        case 27:
+          if (p.value[2] < 0) return drop(used);
+          return coded_key(used, p.value[2], mods);
+        default:
+          return drop(used);
+      }
+    }
+    default:
+      return drop(used);
+  }
+}
+
+// ESC O x: application-mode cursor keys, F1-F4 and the keypad.
+DecodeStep decode_ss3(const uint8_t* bytes, size_t length, bool at_end) {
+  size_t i = 2;
+  long mod = -1;
+  while (i < length && bytes[i] >= '0' && bytes[i] <= '9' && i < 6) {
+    mod = (mod < 0 ? 0 : mod * 10) + (bytes[i] - '0');
+    ++i;
+  }
+  if (i >= length) return at_end ? drop(length) : need_more();
+  uint8_t f = bytes[i];
+  size_t used = i + 1;
+  unsigned mods = xterm_mods(mod);
+  switch (f) {
+    case 'A': return special_key(used, Special::up, mods);
+    case 'B': return special_key(used, Special::down, mods);
+    case 'C': return special_key(used, Special::right, mods);
+    case 'D': return special_key(used, Special::left, mods);
+    case 'H': return special_key(used, Special::home, mods);
+    case 'F': return special_key(used, Special::end, mods);
+    case 'P': return function_key(used, 1, mods);
+    case 'Q': return function_key(used, 2, mods);
+    case 'R': return function_key(used, 3, mods);
+    case 'S': return function_key(used, 4, mods);
+    case 'M': return coded_key(used, 13, mods);  // keypad Enter
+    default: break;
+  }
+  // Application keypad: j * k + l , m - n . o / p..y 0..9, X =.
+  static const char kKeys[] = "jklmnopqrstuvwxyX";
+  static const char kChars[] = "*+,-./0123456789=";
+  static const uint8_t kScans[] = {55, 78, 51, 74, 83, 53, 82, 79, 80,
+                                   81, 75, 76, 77, 71, 72, 73, 13};
+  for (int k = 0; kKeys[k]; ++k)
+    if (f == kKeys[k]) return make_key(used, static_cast<uint8_t>(kChars[k]), kScans[k]);
+  if (f < 0x20 || f > 0x7E) return drop(i);
+  return drop(used);
+}
+
+}  // namespace
+
+DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
+  if (length == 0) return need_more();
+  uint8_t b = bytes[0];
+  if (b == 0x1B) {
+    if (length == 1) return at_end ? make_key(1, 27, 1) : need_more();
+    uint8_t n = bytes[1];
+    if (n == '[') return decode_csi(bytes, length, at_end);
+    if (n == 'O') {
+      if (length == 2) return at_end ? with_alt(make_key(2, 'O', us_scan_code('O'))) : need_more();
+      return decode_ss3(bytes, length, at_end);
+    }
+    // ESC + key is Alt + key (also ESC + a whole sequence, as older xterms
+    // send Alt with the cursor keys).
+    DecodeStep rest = decode_key(bytes + 1, length - 1, at_end);
+    if (rest.status == DecodeStatus::incomplete) return rest;
+    rest.length += 1;
+    if (rest.status == DecodeStatus::dropped) return rest;
+    return with_alt(rest);
+  }
+  if (b < 0x20 || b == 0x7F) return control_key(1, b);
+  if (b < 0x80) return make_key(1, b, us_scan_code(b));
+  char32_t code;
+  int n = utf8_decode(reinterpret_cast<const char*>(bytes), length, &code);
+  if (n == 0) return at_end ? drop(length) : need_more();
+  if (n < 0) return drop(1);
+  int cp = cp437_from_unicode(code);
+  if (cp <= 0) return drop(static_cast<size_t>(n));
+  if (cp < 0x80) return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp), us_scan_code(static_cast<uint8_t>(cp)));
+  return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp), 0);
+}
+
+size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector<PcKey>* keys) {
+  size_t pos = 0;
+  while (pos < length) {
+    DecodeStep step = decode_key(bytes + pos, length - pos, at_end);
+    if (step.status == DecodeStatus::incomplete) break;
+    if (step.status == DecodeStatus::key) keys->push_back(step.key);
+    pos += step.length;
+  }
+  return pos;
+}
+
+int escape_delay_ms() {
+  const char* v = std::getenv("ESCDELAY");
+  if (v && *v) {
+    char* end;
+    long ms = std::strtol(v, &end, 10);
+    if (*end == '\0' && ms >= 0 && ms <= 10000) return static_cast<int>(ms);
+  }
+  return 25;
+}
+
+}  // namespace vemra::pc

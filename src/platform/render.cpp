@@ -1,0 +1,499 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace vemra::pc {
+namespace {
+
+constexpr char32_t kUnknown = 0xFFFFFFFF;
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kCga[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// CGA colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
+constexpr int kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The nearest colour of the 6x6x6 cube and the grey ramp (16-255; 0-15 are
+// the terminal's own and may be anything).
+int nearest_256(const Rgb& c) {
+  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 16;
+  long best_d = -1;
+  for (int i = 16; i < 256; ++i) {
+    Rgb p;
+    if (i < 232) {
+      int k = i - 16;
+      p = {kLevels[k / 36], kLevels[k / 6 % 6], kLevels[k % 6]};
+    } else {
+      int v = 8 + (i - 232) * 10;
+      p = {v, v, v};
+    }
+    long d = long(p.r - c.r) * (p.r - c.r) + long(p.g - c.g) * (p.g - c.g) +
+             long(p.b - c.b) * (p.b - c.b);
+    if (best_d < 0 || d < best_d) {
+      best_d = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+const int* cga_256() {
+  static int table[16];
+  static bool ready = false;
+  if (!ready) {
+    for (int i = 0; i < 16; ++i) table[i] = nearest_256(kCga[i]);
+    ready = true;
+  }
+  return table;
+}
+
+void append_number(int n, std::string* out) {
+  char buf[16];
+  int len = std::snprintf(buf, sizeof buf, "%d", n);
+  out->append(buf, static_cast<size_t>(len));
+}
+
+void append_utf8(char32_t code, std::string* out) {
+  char buf[4];
+  size_t n = utf8_encode(code, buf);
+  out->append(buf, n);
+}
+
+size_t utf8_length(char32_t code) {
+  return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+bool is_blank(const Look& l) { return l.glyph == U' ' && !l.underline; }
+
+std::string csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) append_number(n, &s);
+  s += final;
+  return s;
+}
+
+std::string cup(int row, int col) {
+  std::string s = "\x1b[";
+  if (row != 0 || col != 0) append_number(row + 1, &s);
+  if (col != 0) {
+    s += ';';
+    append_number(col + 1, &s);
+  }
+  s += 'H';
+  return s;
+}
+
+}  // namespace
+
+Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
+  Look l;
+  l.glyph = character == 0x00 || character == 0xFF ? U' ' : kCp437ToUnicode[character];
+  if (!monochrome) {
+    l.fg = attribute & 0x0F;
+    l.bg = (attribute >> 4) & 0x07;
+    l.blink = attribute & 0x80;
+    return l;
+  }
+  // The MDA: 00h, 08h, 80h, 88h show nothing; 70h is reverse video;
+  // otherwise light on black, foreground 1 underlined, bit 3 intense.
+  l.blink = attribute & 0x80;
+  uint8_t a = attribute & 0x77;
+  if (a == 0x00) {
+    l.glyph = U' ';
+    l.fg = 0;
+    l.bg = 0;
+    l.blink = false;
+  } else if (a == 0x70) {
+    l.fg = 0;
+    l.bg = 7;
+  } else {
+    bool intense = attribute & 0x08;
+    l.fg = intense ? 15 : 7;
+    l.bg = 0;
+    l.bold = intense;
+    l.underline = (attribute & 0x07) == 1;
+  }
+  return l;
+}
+
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) { invalidate(); }
+
+void Renderer::invalidate(bool exact_size) {
+  for (auto& row : shadow_)
+    for (Look& l : row) l = Look{};
+  cur_row_ = cur_col_ = -1;
+  pending_wrap_ = false;
+  sgr_ = Sgr{};
+  shape_ = CursorShape::unknown;
+  visibility_ = Visibility::unknown;
+  need_clear_ = true;
+  exact_size_ = exact_size;
+}
+
+Renderer::Sgr Renderer::sgr_for(const Look& look) const {
+  Sgr s;
+  s.valid = true;
+  s.fg = look.fg;
+  s.bg = look.bg;
+  s.bold = look.bold;
+  s.underline = look.underline;
+  s.blink = look.blink;
+  return s;
+}
+
+bool Renderer::same_on_screen(const Look& shown, const Look& wanted) {
+  if (shown.glyph == kUnknown) return false;
+  // A blank shows only its background: its foreground does not matter.
+  if (is_blank(shown) && is_blank(wanted)) return shown.bg == wanted.bg;
+  return shown == wanted;
+}
+
+void Renderer::colour_param(bool foreground, uint8_t cga, std::string* out) const {
+  switch (profile_.colours) {
+    case ColourDepth::direct: {
+      const Rgb& c = kCga[cga & 15];
+      *out += foreground ? "38;2;" : "48;2;";
+      append_number(c.r, out);
+      *out += ';';
+      append_number(c.g, out);
+      *out += ';';
+      append_number(c.b, out);
+      return;
+    }
+    case ColourDepth::indexed256:
+      *out += foreground ? "38;5;" : "48;5;";
+      append_number(cga_256()[cga & 15], out);
+      return;
+    case ColourDepth::ansi16:
+      if (cga < 8)
+        append_number((foreground ? 30 : 40) + kCgaToAnsi[cga], out);
+      else
+        append_number((foreground ? 90 : 100) + kCgaToAnsi[cga & 7], out);
+      return;
+    case ColourDepth::ansi8:
+      append_number((foreground ? 30 : 40) + kCgaToAnsi[cga & 7], out);
+      return;
+    case ColourDepth::none:
+      return;
+  }
+}
+
+std::string Renderer::sgr_params(const Sgr& from, const Sgr& to) const {
+  // What the terminal is asked for: with 8 colours a bright foreground is
+  // bold; without colour a coloured background is reverse video.
+  struct Effective {
+    bool bold, underline, blink, reverse;
+  };
+  auto effective = [&](const Sgr& s) {
+    Effective e{s.bold, s.underline, s.blink, false};
+    if (profile_.colours == ColourDepth::ansi8 && s.fg >= 8) e.bold = true;
+    if (profile_.colours == ColourDepth::none) e.reverse = s.bg != 0;
+    return e;
+  };
+  bool colours = profile_.colours != ColourDepth::none;
+  auto add = [](std::string* s, const std::string& p) {
+    if (!s->empty()) *s += ';';
+    *s += p;
+  };
+  Effective t = effective(to);
+  std::string full = "0";
+  if (t.bold) full += ";1";
+  if (t.underline) full += ";4";
+  if (t.blink) full += ";5";
+  if (t.reverse) full += ";7";
+  if (colours) {
+    full += ';';
+    colour_param(true, to.fg, &full);
+    full += ';';
+    colour_param(false, to.bg, &full);
+  }
+  if (!from.valid) return full;
+  Effective f = effective(from);
+  std::string inc;
+  if (f.bold != t.bold) add(&inc, t.bold ? "1" : "22");
+  if (f.underline != t.underline) add(&inc, t.underline ? "4" : "24");
+  if (f.blink != t.blink) add(&inc, t.blink ? "5" : "25");
+  if (f.reverse != t.reverse) add(&inc, t.reverse ? "7" : "27");
+  if (colours) {
+    std::string p;
+    colour_param(true, from.fg, &p);
+    std::string q;
+    colour_param(true, to.fg, &q);
+    if (p != q) add(&inc, q);
+    p.clear();
+    q.clear();
+    colour_param(false, from.bg, &p);
+    colour_param(false, to.bg, &q);
+    if (p != q) add(&inc, q);
+  }
+  return inc.size() < full.size() ? inc : full;
+}
+
+void Renderer::append_sgr(Sgr* state, const Sgr& want, std::string* out) const {
+  if (state->valid && *state == want) return;
+  std::string params = sgr_params(*state, want);
+  *state = want;
+  if (params.empty()) return;  // differs only in what this terminal cannot show
+  *out += "\x1b[";
+  *out += params;
+  *out += 'm';
+}
+
+void Renderer::move_to(int row, int col, bool for_glyph, const Look* row_looks,
+                       std::string* out) {
+  std::string best = cup(row, col);
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (cur_row_ >= 0) {
+    if (pending_wrap_) {
+      // The cursor sits on the last column with a wrap pending: the next
+      // glyph lands at the start of the next row; CR puts it back on this one.
+      if (row == cur_row_ + 1 && col == 0) {
+        if (for_glyph && profile_.auto_margin) return;
+        consider("\r\n");
+      }
+      if (row == cur_row_) consider(col == 0 ? "\r" : "\r" + csi(col, 'C'));
+    } else {
+      if (row == cur_row_ && col == cur_col_) return;
+      if (row == cur_row_) {
+        if (col > cur_col_) {
+          consider(csi(col - cur_col_, 'C'));
+          // Writing the cells in between again may be cheaper than a move.
+          if (row_looks) {
+            std::string again;
+            bool ok = true;
+            for (int c = cur_col_; c < col && ok; ++c) {
+              const Look& l = shadow_[row][c];
+              ok = l.glyph != kUnknown && sgr_for(l) == sgr_ && l == shadow_[row][c];
+              if (ok) append_utf8(l.glyph, &again);
+              if (again.size() >= best.size()) ok = false;
+            }
+            if (ok) consider(again);
+          }
+        } else {
+          consider(cur_col_ - col == 1 ? std::string("\b") : csi(cur_col_ - col, 'D'));
+          consider(col == 0 ? "\r" : "\r" + csi(col, 'C'));
+        }
+        consider(csi(col + 1, 'G'));
+      } else {
+        if (col == 0 && row == cur_row_ + 1) consider("\r\n");
+        if (col == cur_col_)
+          consider(row > cur_row_ ? csi(row - cur_row_, 'B') : csi(cur_row_ - row, 'A'));
+        consider(csi(row + 1, 'd') + (col == cur_col_ ? "" : csi(col + 1, 'G')));
+      }
+    }
+  }
+  // Writing the cells in between needs the glyphs in the shadow to match
+  // the current SGR; a move is exact in every case.
+  *out += best;
+  cur_row_ = row;
+  cur_col_ = col;
+  pending_wrap_ = false;
+}
+
+void Renderer::put_glyph(int row, int col, const Look& look, std::string* out) {
+  Sgr want = sgr_for(look);
+  if (is_blank(look) && sgr_.valid) {
+    // A blank keeps whatever foreground is current.
+    want.fg = sgr_.fg;
+    want.bold = sgr_.bold;
+    want.blink = sgr_.blink;
+  }
+  append_sgr(&sgr_, want, out);
+  append_utf8(look.glyph, out);
+  Look shown = look;
+  shown.fg = want.fg;
+  shown.bold = want.bold;
+  shown.blink = want.blink;
+  shadow_[row][col] = shown;
+  if (pending_wrap_) {  // the glyph wrapped onto this row
+    pending_wrap_ = false;
+  }
+  cur_row_ = row;
+  if (col + 1 < kCols) {
+    cur_col_ = col + 1;
+  } else if (profile_.auto_margin) {
+    cur_col_ = col;
+    pending_wrap_ = true;
+  } else {
+    cur_row_ = cur_col_ = -1;  // where it went is the terminal's business
+  }
+}
+
+void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& cursor,
+                     std::string* out) {
+  Look target[kRows][kCols];
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const uint8_t* p = cells + r * 160 + c * 2;
+      target[r][c] = look_of(p[0], p[1], monochrome);
+    }
+
+  if (need_clear_) {
+    need_clear_ = false;
+    if (profile_.back_colour_erase && exact_size_) {
+      // Clear to the commonest colours of the screen: their blanks are then
+      // already in place.
+      int count[256] = {};
+      for (auto& row : target)
+        for (const Look& l : row) count[l.bg << 4 | l.fg]++;
+      int pair = static_cast<int>(std::max_element(count, count + 256) - count);
+      Look blank;
+      blank.glyph = U' ';
+      blank.fg = static_cast<uint8_t>(pair & 15);
+      blank.bg = static_cast<uint8_t>(pair >> 4);
+      append_sgr(&sgr_, sgr_for(blank), out);
+      *out += "\x1b[H\x1b[2J";
+      for (auto& row : shadow_)
+        for (Look& l : row) l = blank;
+    } else {
+      *out += "\x1b[0m\x1b[H\x1b[2J";
+      sgr_ = Sgr{};
+    }
+    cur_row_ = cur_col_ = 0;
+    pending_wrap_ = false;
+  }
+
+  for (int r = 0; r < kRows; ++r) {
+    const Look* t = target[r];
+    int c = 0;
+    while (c < kCols) {
+      if (same_on_screen(shadow_[r][c], t[c])) {
+        ++c;
+        continue;
+      }
+      // A run of blanks: erase it where erasing fills with the background.
+      if (profile_.back_colour_erase && is_blank(t[c])) {
+        int end = c;
+        int last_changed = c;
+        while (end < kCols && is_blank(t[end]) && t[end].bg == t[c].bg) {
+          if (!same_on_screen(shadow_[r][end], t[end])) last_changed = end;
+          ++end;
+        }
+        int span = last_changed - c + 1;
+        bool to_end = end == kCols;
+        std::string seq = to_end ? std::string("\x1b[K") : csi(span, 'X');
+        if ((to_end || profile_.erase_cells) && static_cast<int>(seq.size()) + 2 < span) {
+          move_to(r, c, false, t, out);
+          Sgr want = sgr_for(t[c]);
+          if (sgr_.valid) {
+            want.fg = sgr_.fg;
+            want.bold = sgr_.bold;
+            want.blink = sgr_.blink;
+          }
+          append_sgr(&sgr_, want, out);
+          *out += seq;
+          int stop = to_end ? kCols : c + span;
+          for (int k = c; k < stop; ++k) {
+            Look l = t[k];
+            l.fg = want.fg;
+            l.bold = want.bold;
+            l.blink = want.blink;
+            shadow_[r][k] = l;
+          }
+          c = stop;
+          continue;
+        }
+      }
+      move_to(r, c, true, t, out);
+      put_glyph(r, c, t[c], out);
+      int next = c + 1;
+      // A run of the same glyph: repeat it where the terminal can.
+      if (profile_.repeat) {
+        int end = next;
+        while (end < kCols && t[end] == t[c]) ++end;
+        int n = end - next;
+        if (n > 0) {
+          std::string rep = csi(n, 'b');
+          if (rep.size() < utf8_length(t[c].glyph) * static_cast<size_t>(n)) {
+            *out += rep;
+            for (int k = next; k < end; ++k) shadow_[r][k] = shadow_[r][c];
+            if (end < kCols) {
+              cur_col_ = end;
+            } else if (profile_.auto_margin) {
+              cur_col_ = kCols - 1;
+              pending_wrap_ = true;
+            } else {
+              cur_row_ = cur_col_ = -1;
+            }
+            next = end;
+          }
+        }
+      }
+      c = next;
+    }
+  }
+
+  // The cursor.
+  if (cursor.visible) {
+    if (visibility_ != Visibility::shown) {
+      *out += profile_.show_cursor;
+      visibility_ = Visibility::shown;
+      shape_ = CursorShape::unknown;  // showing may reset the style
+    }
+    int height = cursor.end_line - cursor.start_line + 1;
+    CursorShape shape = height >= 4 ? CursorShape::block : CursorShape::underline;
+    if (shape != shape_) {
+      *out += shape == CursorShape::block ? profile_.cursor_block : profile_.cursor_underline;
+      shape_ = shape;
+    }
+    int row = std::clamp(cursor.row, 0, kRows - 1);
+    int col = std::clamp(cursor.col, 0, kCols - 1);
+    move_to(row, col, false, nullptr, out);
+  } else if (visibility_ != Visibility::hidden) {
+    *out += profile_.hide_cursor;
+    visibility_ = Visibility::hidden;
+  }
+}
+
+std::string Renderer::final_rows(const uint8_t* cells, bool monochrome) const {
+  auto look = [&](int r, int c) {
+    const uint8_t* p = cells + r * 160 + c * 2;
+    return look_of(p[0], p[1], monochrome);
+  };
+  auto black_blank = [&](int r, int c) {
+    Look l = look(r, c);
+    return is_blank(l) && l.bg == 0;
+  };
+  int last_row = kRows - 1;
+  auto row_blank = [&](int r) {
+    for (int c = 0; c < kCols; ++c)
+      if (!black_blank(r, c)) return false;
+    return true;
+  };
+  while (last_row >= 0 && row_blank(last_row)) --last_row;
+  std::string out = "\x1b[0m";
+  for (int r = 0; r <= last_row; ++r) {
+    int end = kCols;
+    while (end > 0 && black_blank(r, end - 1)) --end;
+    Sgr state;
+    for (int c = 0; c < end; ++c) {
+      Look l = look(r, c);
+      append_sgr(&state, sgr_for(l), &out);
+      append_utf8(l.glyph, &out);
+    }
+    if (state.valid) out += "\x1b[0m";
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string Renderer::reset_sequence() const {
+  std::string s = "\x1b[0m";
+  s += profile_.cursor_reset;
+  s += profile_.show_cursor;
+  return s;
+}
+
+}  // namespace vemra::pc

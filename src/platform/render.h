@@ -1,0 +1,101 @@
+// The renderer of the terminal backend: keeps a shadow of what the terminal
+// shows and turns the emulated screen into the bytes that bring the terminal
+// up to date: only changed cells, the cheapest cursor moves and the fewest
+// SGR changes, as one string per frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace vemra::pc {
+
+enum class ColourDepth {
+  direct,      // 24-bit: the exact CGA palette
+  indexed256,  // nearest colours of the 256-colour cube
+  ansi16,      // the terminal's own 16 colours (SGR 30-37, 90-97)
+  ansi8,       // 8 colours, bright foregrounds by bold
+  none,        // no colour: reverse video for coloured backgrounds
+};
+
+// What the terminal can do, taken from terminfo (or set by tests).
+struct TerminalProfile {
+  ColourDepth colours = ColourDepth::indexed256;
+  bool back_colour_erase = false;  // bce: erasing fills with the current background
+  bool erase_cells = false;        // ech: CSI n X erases n cells
+  bool auto_margin = true;         // am + xenl: the last column wraps only on the next glyph
+  bool repeat = false;             // rep: CSI n b repeats the glyph just written
+  std::string show_cursor = "\x1b[?25h";  // cnorm
+  std::string hide_cursor = "\x1b[?25l";  // civis
+  // DECSCUSR (Ss) for the PC's two cursor shapes and the terminal's own (Se);
+  // empty when the terminal has none.
+  std::string cursor_underline, cursor_block, cursor_reset;
+};
+
+// How a cell looks on the terminal: the glyph and CGA colour numbers.
+struct Look {
+  char32_t glyph = 0xFFFFFFFF;  // none: unknown to the renderer
+  uint8_t fg = 7, bg = 0;
+  bool bold = false, underline = false, blink = false;
+  bool operator==(const Look&) const = default;
+};
+
+// The look of a character/attribute pair on the colour adapter or, with
+// monochrome, on the MDA (underline, intensity, reverse, invisible).
+Look look_of(uint8_t character, uint8_t attribute, bool monochrome);
+
+class Renderer {
+ public:
+  explicit Renderer(const TerminalProfile& profile);
+
+  // The terminal's contents are unknown (start, resume, resize): the next
+  // frame clears it and paints everything. exact_size: the terminal is
+  // 80 x 25, so a clear may fill it with the screen's own background.
+  void invalidate(bool exact_size = true);
+
+  // Appends the bytes that show the screen (4000 bytes in video memory
+  // layout) and the cursor. Nothing when the terminal already shows them.
+  void frame(const uint8_t* cells, bool monochrome, const CursorState& cursor,
+             std::string* out);
+
+  // The screen as lines of text with their colours, for the normal screen
+  // after the program has ended; blank rows at the bottom and black blanks
+  // at the end of each row are left out.
+  std::string final_rows(const uint8_t* cells, bool monochrome) const;
+
+  // Bytes that put the cursor and SGR back to the terminal's defaults.
+  std::string reset_sequence() const;
+
+  const TerminalProfile& profile() const { return profile_; }
+
+ private:
+  struct Sgr {
+    bool valid = false;
+    uint8_t fg = 7, bg = 0;
+    bool bold = false, underline = false, blink = false;
+    bool operator==(const Sgr&) const = default;
+  };
+  enum class CursorShape { unknown, underline, block };
+  enum class Visibility { unknown, shown, hidden };
+
+  void move_to(int row, int col, bool for_glyph, const Look* row_looks, std::string* out);
+  void append_sgr(Sgr* state, const Sgr& want, std::string* out) const;
+  Sgr sgr_for(const Look& look) const;
+  static bool same_on_screen(const Look& shown, const Look& wanted);
+  void put_glyph(int row, int col, const Look& look, std::string* out);
+  std::string sgr_params(const Sgr& from, const Sgr& to) const;
+  void colour_param(bool foreground, uint8_t cga, std::string* out) const;
+
+  TerminalProfile profile_;
+  Look shadow_[kRows][kCols];
+  int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
+  bool pending_wrap_ = false;        // the last column was just written
+  Sgr sgr_;
+  CursorShape shape_ = CursorShape::unknown;
+  Visibility visibility_ = Visibility::unknown;
+  bool need_clear_ = true;
+  bool exact_size_ = true;
+};
+
+}  // namespace vemra::pc

@@ -1,0 +1,95 @@
+// The terminal backend: the emulated PC in a real terminal. The screen goes
+// out through the renderer, keys come in through the key decoder, emulated
+// time is paid by sleeping, and the terminal is always given back sane.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/render.h"
+
+namespace vemra::pc {
+
+// The terminfo strings the backend sends as they are.
+struct TerminfoStrings {
+  std::string enter_screen, leave_screen;  // smcup, rmcup
+  std::string keypad_on, keypad_off;       // smkx, rmkx
+};
+
+// Loads the terminal's description (TERM) for the terminal open as fd.
+bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error);
+
+// What the terminal can do, from terminfo (setupterm() must have been called
+// for it) and COLORTERM, with the palette the user asked for.
+TerminalProfile profile_from_terminfo(Palette palette);
+
+// The host shell's prompt for a DOS PROMPT value ($_ new line, $P directory,
+// $G >, ...); literal text is quoted so that the shell shows it as it is.
+// zsh has a prompt language of its own; every other shell gets sh's.
+std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh);
+
+class TerminalBackend : public Backend {
+ public:
+  // Works on the terminal open as in_fd (keys) and out_fd (screen).
+  TerminalBackend(const char* program_name, int in_fd, int out_fd);
+  ~TerminalBackend() override;
+
+  // Takes the terminal over: terminfo, raw mode, alternate screen, key
+  // modes, signal handlers. Call after install_backend(). False (with a
+  // message) when the terminal cannot be used.
+  bool start(std::string* error);
+
+  void poll_keys(bool block) override;
+  void charge(uint64_t ns) override;
+  double seconds_since_midnight() override;
+  int run_interpreter(const char* program) override;
+  [[noreturn]] void exit_program(int status) override;
+
+  // Shows the emulated screen now (force) or when a frame is due.
+  void present(bool force);
+  // Clears the terminal and paints everything again.
+  void redraw();
+
+  // Gives the terminal back (modes off, normal screen, saved termios). Safe
+  // to call more than once.
+  void stop();
+
+  // Bytes written to the terminal so far (for benchmarks).
+  uint64_t bytes_written() const { return bytes_written_; }
+
+ private:
+  void enter_terminal();
+  void leave_terminal();
+  void write_out(const std::string& bytes);
+  void read_input(bool timed_out);
+  bool input_ready(int timeout_ms);
+  void service_events();
+  void check_size(bool first);
+  void wait_until_large_enough(int rows, int cols);
+  void settle_clock();
+  uint64_t real_ns() const;
+
+  std::string program_;
+  int in_fd_, out_fd_;
+  bool active_ = false;
+  Renderer renderer_;
+  std::string pending_;  // undecoded input bytes
+  uint64_t pending_since_ns_ = 0;
+  int escape_delay_ms_ = 25;
+  uint64_t start_real_ns_ = 0;
+  double start_time_of_day_ = 0;
+  uint64_t charged_since_settle_ = 0;
+  int64_t last_tick_ = -1;  // of the last clock read
+  int same_tick_reads_ = 0;
+  uint64_t last_present_ns_ = 0;
+  bool presented_once_ = false;
+  uint8_t last_cells_[kScreenBytes] = {};
+  CursorState last_cursor_{};
+  bool last_mono_ = false;
+  bool exact_size_ = true;
+  uint64_t bytes_written_ = 0;
+};
+
+}  // namespace vemra::pc

@@ -1,0 +1,91 @@
+// terminfo through ncursesw, kept apart: <term.h> defines macros with
+// everyday names (lines, columns, ...).
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/terminal.h"
+
+// Last: their macros would rename our own identifiers.
+#include <curses.h>
+#include <term.h>
+
+namespace vemra::pc {
+namespace {
+
+std::string str_cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return s;
+}
+
+bool flag_cap(const char* name) { return tigetflag(name) > 0; }
+
+std::string with_param(const char* name, int value) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  char* r = tiparm(s, value);
+  return r ? r : "";
+}
+
+}  // namespace
+
+bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) {
+    *error = "TERM is not set, so the terminal type is unknown";
+    return false;
+  }
+  int err = 0;
+  TERMINAL* previous = cur_term;  // a backend started again loads it anew
+  if (setupterm(nullptr, fd, &err) != OK) {
+    *error = err == 0 ? std::string("the terminal type '") + term + "' is not in the terminfo database"
+                      : "the terminfo database cannot be found";
+    return false;
+  }
+  if (previous && previous != cur_term) del_curterm(previous);
+  std::string cup = str_cap("cup");
+  if (cup.rfind("\x1b[", 0) != 0) {
+    *error = std::string("the terminal type '") + term +
+             "' has no ANSI cursor addressing, which this program needs";
+    return false;
+  }
+  strings->enter_screen = str_cap("smcup");
+  strings->leave_screen = str_cap("rmcup");
+  strings->keypad_on = str_cap("smkx");
+  strings->keypad_off = str_cap("rmkx");
+  return true;
+}
+
+TerminalProfile profile_from_terminfo(Palette palette) {
+  TerminalProfile p;
+  int colours = tigetnum("colors");
+  const char* colorterm = std::getenv("COLORTERM");
+  bool direct = flag_cap("RGB") || flag_cap("Tc") ||
+                (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
+                               std::strcmp(colorterm, "24bit") == 0));
+  if (palette == Palette::terminal16)
+    p.colours = colours >= 16 || direct ? ColourDepth::ansi16
+                : colours >= 8          ? ColourDepth::ansi8
+                                        : ColourDepth::none;
+  else
+    p.colours = direct          ? ColourDepth::direct
+                : colours >= 256 ? ColourDepth::indexed256
+                : colours >= 16  ? ColourDepth::ansi16
+                : colours >= 8   ? ColourDepth::ansi8
+                                 : ColourDepth::none;
+  p.back_colour_erase = flag_cap("bce");
+  p.erase_cells = !str_cap("ech").empty();
+  p.auto_margin = flag_cap("am") && flag_cap("xenl");
+  p.repeat = !str_cap("rep").empty();
+  p.show_cursor = str_cap("cnorm");
+  p.hide_cursor = str_cap("civis");
+  // The PC cursor blinks: DECSCUSR 3 is a blinking underline, 1 a blinking
+  // block.
+  p.cursor_underline = with_param("Ss", 3);
+  p.cursor_block = with_param("Ss", 1);
+  p.cursor_reset = str_cap("Se");
+  return p;
+}
+
+}  // namespace vemra::pc

@@ -1,0 +1,119 @@
+# Shared helpers for end-to-end tests in tmux. Source it, then:
+#
+#   e2e_start CMD...         start CMD in a private tmux server, 80 x 25,
+#                            TERM=tmux-256color, a UTF-8 locale
+#   e2e_wait_for TEXT [S]    wait until TEXT is on the screen (default 10 s)
+#   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
+#   e2e_wait_exit [S]        wait until the program has ended; prints its exit
+#                            status (128 + N when signal N ended it)
+#   e2e_send KEY...          tmux send-keys (F9, M-F9, C-Left, BTab, Escape, ...)
+#   e2e_type TEXT            send TEXT literally
+#   e2e_screen               the screen as text
+#   e2e_screen_colours       the screen with its SGR sequences (capture-pane -e -N)
+#   e2e_fail MESSAGE         print MESSAGE and the screen, end the test with status 1
+#
+# The tmux server is private to the test (its own socket, no configuration)
+# and is killed when the test ends, however it ends. Variables: E2E_DIR, a
+# private temporary directory; E2E_ENV, extra NAME=value words for the
+# program's environment (set before e2e_start).
+
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+  if [ "${CI:-}" = true ]; then
+    echo "tmux is not installed, and the end-to-end tests must run in CI" >&2
+    exit 1
+  fi
+  echo "SKIPPED: tmux is not installed (apt-get install tmux), so this end-to-end test cannot run"
+  exit 77
+fi
+
+# Each e2e_start gets a server of its own: a server just killed may still be
+# going away.
+E2E_SOCKET_BASE="vemra-e2e-$$-${RANDOM}"
+E2E_RUN=0
+E2E_SOCKET="$E2E_SOCKET_BASE-0"
+E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-e2e.XXXXXX")"
+E2E_ENV="${E2E_ENV:-}"
+E2E_LOCALE="C.UTF-8"
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  local i
+  for ((i = 1; i <= E2E_RUN; i++)); do
+    tmux -L "$E2E_SOCKET_BASE-$i" -f /dev/null kill-server >/dev/null 2>&1 || true
+  done
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# Quotes each word for the command line tmux hands to sh.
+e2e_quote() {
+  local out="" w
+  for w in "$@"; do out+="'${w//\'/\'\\\'\'}' "; done
+  printf '%s' "$out"
+}
+
+# The program runs under a small shell that records its exit status and then
+# keeps the pane open, so the last screen can still be read.
+e2e_start() {
+  local cmd
+  E2E_RUN=$((E2E_RUN + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_RUN"
+  rm -f "$E2E_DIR/.status"
+  # shellcheck disable=SC2086
+  cmd="cd $(e2e_quote "$E2E_DIR") && exec env TERM=tmux-256color LANG=$E2E_LOCALE LC_ALL=$E2E_LOCALE $E2E_ENV sh -c '\"\$@\"; echo \$? >.status; exec sleep 86400' e2e-run $(e2e_quote "$@")"
+  e2e_tmux start-server \; \
+    set -g remain-on-exit on \; \
+    set -g extended-keys on \; \
+    set -g default-terminal tmux-256color \; \
+    set -g status off \; \
+    new-session -d -s e2e -x 80 -y 25 "$cmd" \
+    || { echo "cannot start tmux" >&2; exit 1; }
+}
+
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+e2e_screen_colours() { e2e_tmux capture-pane -p -e -N -t e2e; }
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "---- screen ----" >&2
+  e2e_screen >&2 || true
+  echo "----------------" >&2
+  exit 1
+}
+
+# Polls every 20 ms up to the timeout.
+e2e_wait_for() {
+  local text="$1" timeout="${2:-10}" i
+  for ((i = 0; i < timeout * 50; i++)); do
+    e2e_screen 2>/dev/null | grep -qF -- "$text" && return 0
+    sleep 0.02
+  done
+  e2e_fail "timed out waiting for '$text'"
+}
+
+e2e_wait_gone() {
+  local text="$1" timeout="${2:-10}" i
+  for ((i = 0; i < timeout * 50; i++)); do
+    e2e_screen 2>/dev/null | grep -qF -- "$text" || return 0
+    sleep 0.02
+  done
+  e2e_fail "timed out waiting for '$text' to go"
+}
+
+e2e_wait_exit() {
+  local timeout="${1:-10}" i
+  for ((i = 0; i < timeout * 50; i++)); do
+    if [ -s "$E2E_DIR/.status" ]; then
+      cat "$E2E_DIR/.status"
+      return 0
+    fi
+    sleep 0.02
+  done
+  e2e_fail "timed out waiting for the program to end"
+}
+
+e2e_send() { e2e_tmux send-keys -t e2e "$@"; }
+e2e_type() { e2e_tmux send-keys -t e2e -l -- "$1"; }

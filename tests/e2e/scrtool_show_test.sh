@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# `scrtool show` puts a shipped screen record on the terminal exactly as its
+# source draws it, and leaves at a key press with the terminal given back.
+. "$(dirname "$0")/lib.sh"
+src="$(dirname "$0")/../../data/vemra.scr.src"
+file="$VEMRA_DATA_DIR/vemra.scr"
+[ -r "$file" ] || { echo "no compiled $file" >&2; exit 1; }
+
+# The 25 rows of screen 1 as the source draws them, without trailing blanks.
+expected="$(awk '/^screen 1( |$)/ {on = 1; next} on && /^\|/ {print; if (++n == 25) exit}' "$src" |
+  sed -e 's/^|//' -e 's/|$//' -e 's/[[:space:]]*$//')"
+[ "$(printf '%s\n' "$expected" | wc -l)" = 25 ] || { echo "cannot read screen 1 of $src" >&2; exit 1; }
+
+E2E_ENV="COLORTERM=truecolor"
+e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
+e2e_wait_for "Press any key"
+got="$(e2e_screen | sed -e 's/[[:space:]]*$//')"
+if [ "$got" != "$expected" ]; then
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$got") >&2
+  e2e_fail "the screen differs from screen 1 of the source"
+fi
+# Coloured, not the terminal's defaults: the frame is drawn in an explicit colour.
+e2e_screen_colours | head -1 | grep -q $'\e\\[38;2;' || e2e_fail "no 24-bit colours on the first row"
+e2e_send Space
+status="$(e2e_wait_exit)"
+[ "$status" = 0 ] || e2e_fail "scrtool show ended with status $status"
+e2e_screen | grep -qF "Press any key" && e2e_fail "the record is still on the screen after the key"
+echo "scrtool show: ok"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The shell escape: the screen is handed to the command interpreter, whose
+# prompt carries the DOS PROMPT's reminder; Ctrl-C there does not end the
+# program; after exit the program's screen comes back.
+. "$(dirname "$0")/lib.sh"
+for shell in /bin/sh /bin/bash; do
+  [ -x "$shell" ] || continue
+  E2E_ENV="COMSPEC=$shell PS1=wrong"
+  e2e_start "$VEMRA_BIN_DIR/showrec" shell
+  e2e_wait_for "vemra terminal check"
+  e2e_send x
+  e2e_wait_for "Type Exit to return to Program"
+  e2e_wait_for "$E2E_DIR>"
+  e2e_send C-c
+  e2e_type "echo still-here"; e2e_send Enter
+  e2e_wait_for "still-here"
+  e2e_type "exit"; e2e_send Enter
+  e2e_wait_for "back from the shell: 0"
+  e2e_wait_for "vemra terminal check"
+  e2e_send y
+  status="$(e2e_wait_exit)"
+  [ "$status" = 0 ] || e2e_fail "$shell: showrec ended with status $status after the shell"
+  e2e_tmux kill-server
+done
+echo "shell: ok"

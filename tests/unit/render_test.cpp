@@ -1,0 +1,646 @@
+#include "platform/render.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "sample_screens.h"
+
+namespace vemra::test {
+namespace {
+
+using pc::ColourDepth;
+using pc::CursorState;
+using pc::Look;
+using pc::Renderer;
+using pc::TerminalProfile;
+
+// A small terminal that understands what the renderer sends (cursor moves,
+// SGR, erase, repeat, UTF-8, the pending wrap of the last column), so the
+// output can be checked by what it shows, not by its bytes.
+struct Vt {
+  struct Cell {
+    char32_t glyph = U'?';
+    std::string fg = "?", bg = "?";
+    bool bold = false, underline = false, blink = false, reverse = false;
+  };
+  Cell grid[25][80];
+  int row = 0, col = 0;
+  bool pending = false;
+  Cell pen;
+  bool bce;
+  bool cursor_visible = true;
+  int decscusr = -1;
+
+  explicit Vt(bool bce_) : bce(bce_) { pen.fg = pen.bg = "default"; }
+
+  void sgr(const std::vector<int>& p) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      int v = p[i];
+      auto colour = [&](std::string* out) {
+        if (p.at(i + 1) == 2) {
+          *out = "rgb:" + std::to_string(p.at(i + 2)) + "," + std::to_string(p.at(i + 3)) + "," +
+                 std::to_string(p.at(i + 4));
+          i += 4;
+        } else {
+          *out = "256:" + std::to_string(p.at(i + 2));
+          i += 2;
+        }
+      };
+      if (v == 0) {
+        pen = Cell{};
+        pen.fg = pen.bg = "default";
+      } else if (v == 1) pen.bold = true;
+      else if (v == 22) pen.bold = false;
+      else if (v == 4) pen.underline = true;
+      else if (v == 24) pen.underline = false;
+      else if (v == 5) pen.blink = true;
+      else if (v == 25) pen.blink = false;
+      else if (v == 7) pen.reverse = true;
+      else if (v == 27) pen.reverse = false;
+      else if (v >= 30 && v <= 37) pen.fg = "ansi:" + std::to_string(v - 30);
+      else if (v >= 90 && v <= 97) pen.fg = "ansi:" + std::to_string(v - 90 + 8);
+      else if (v >= 40 && v <= 47) pen.bg = "ansi:" + std::to_string(v - 40);
+      else if (v >= 100 && v <= 107) pen.bg = "ansi:" + std::to_string(v - 100 + 8);
+      else if (v == 38) colour(&pen.fg);
+      else if (v == 48) colour(&pen.bg);
+      else ADD_FAILURE() << "unexpected SGR " << v;
+    }
+  }
+  Cell blank() const {
+    Cell c;
+    c.glyph = U' ';
+    c.fg = "any";
+    c.bg = bce ? pen.bg : "default";
+    return c;
+  }
+  void print(char32_t g) {
+    if (pending) {
+      pending = false;
+      col = 0;
+      ASSERT_LT(row, 24) << "the screen would scroll";
+      ++row;
+    }
+    Cell c = pen;
+    c.glyph = g;
+    grid[row][col] = c;
+    if (col == 79)
+      pending = true;
+    else
+      ++col;
+  }
+  void feed(const std::string& s) {
+    size_t i = 0;
+    char32_t last = 0;
+    while (i < s.size()) {
+      unsigned char b = static_cast<unsigned char>(s[i]);
+      if (b == 0x1B) {
+        ASSERT_LT(i + 1, s.size());
+        ASSERT_EQ(s[i + 1], '[') << "only CSI expected at " << i;
+        size_t j = i + 2;
+        std::string priv;
+        while (j < s.size() && (s[j] == '?' || s[j] == '>')) priv += s[j++];
+        std::vector<int> p;
+        std::string num;
+        bool have = false;
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+          if (s[j] == ';') {
+            p.push_back(have ? std::stoi(num) : 0);
+            num.clear();
+            have = false;
+          } else {
+            num += s[j];
+            have = true;
+          }
+          ++j;
+        }
+        if (have || !p.empty()) p.push_back(have ? std::stoi(num) : 0);
+        std::string inter;
+        while (j < s.size() && s[j] == ' ') inter += s[j++];
+        ASSERT_LT(j, s.size());
+        char f = s[j];
+        int n = p.empty() || p[0] == 0 ? 1 : p[0];
+        if (!priv.empty()) {
+          ASSERT_EQ(priv, "?");
+          ASSERT_EQ(p.size(), 1u);
+          ASSERT_EQ(p[0], 25);
+          cursor_visible = f == 'h';
+        } else if (!inter.empty()) {
+          ASSERT_EQ(f, 'q');
+          decscusr = p.empty() ? 0 : p[0];
+        } else {
+          if (f != 'm' && f != 'b') pending = false;
+          switch (f) {
+            case 'H':
+              row = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
+              col = (p.size() > 1 && p[1] ? p[1] : 1) - 1;
+              break;
+            case 'A': row -= n; break;
+            case 'B': row += n; break;
+            case 'C': col += n; break;
+            case 'D': col -= n; break;
+            case 'G': col = n - 1; break;
+            case 'd': row = n - 1; break;
+            case 'm': sgr(p.empty() ? std::vector<int>{0} : p); break;
+            case 'J':
+              ASSERT_EQ(p.size(), 1u);
+              ASSERT_EQ(p[0], 2);
+              for (auto& r : grid)
+                for (Cell& c : r) c = blank();
+              break;
+            case 'K':
+              for (int c = col; c < 80; ++c) grid[row][c] = blank();
+              break;
+            case 'X':
+              for (int c = col; c < col + n && c < 80; ++c) grid[row][c] = blank();
+              break;
+            case 'b':
+              for (int k = 0; k < n; ++k) print(last);
+              break;
+            default:
+              ADD_FAILURE() << "unexpected CSI final " << f;
+          }
+          ASSERT_TRUE(row >= 0 && row < 25 && col >= 0 && col < 80) << f;
+        }
+        i = j + 1;
+        continue;
+      }
+      if (b == '\r') {
+        col = 0;
+        pending = false;
+        ++i;
+        continue;
+      }
+      if (b == '\n') {
+        ASSERT_LT(row, 24) << "the screen would scroll";
+        ++row;
+        pending = false;
+        ++i;
+        continue;
+      }
+      if (b == '\b') {
+        ASSERT_GT(col, 0);
+        --col;
+        pending = false;
+        ++i;
+        continue;
+      }
+      ASSERT_GE(b, 0x20) << "control byte " << int(b);
+      char32_t g;
+      int len = utf8_decode(s.data() + i, s.size() - i, &g);
+      ASSERT_GT(len, 0);
+      print(g);
+      last = g;
+      i += static_cast<size_t>(len);
+    }
+  }
+};
+
+const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+const char* const kRgb[16] = {"0,0,0",      "0,0,170",    "0,170,0",    "0,170,170",
+                              "170,0,0",    "170,0,170",  "170,85,0",   "170,170,170",
+                              "85,85,85",   "85,85,255",  "85,255,85",  "85,255,255",
+                              "255,85,85",  "255,85,255", "255,255,85", "255,255,255"};
+
+std::string expected_colour(ColourDepth depth, uint8_t cga) {
+  switch (depth) {
+    case ColourDepth::direct: return std::string("rgb:") + kRgb[cga];
+    case ColourDepth::ansi16: return "ansi:" + std::to_string(kAnsi[cga & 7] + (cga & 8));
+    default: return "";
+  }
+}
+
+// Checks that the terminal shows the screen: glyphs, colours, attributes.
+void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth depth,
+                  const std::string& where) {
+  int bad = 0;
+  for (int r = 0; r < 25 && bad < 5; ++r)
+    for (int c = 0; c < 80 && bad < 5; ++c) {
+      Look l = pc::look_of(cells[r * 160 + c * 2], cells[r * 160 + c * 2 + 1], mono);
+      const Vt::Cell& v = vt.grid[r][c];
+      bool ok = v.glyph == l.glyph && v.bg == expected_colour(depth, l.bg) &&
+                v.underline == l.underline;
+      bool blank = l.glyph == U' ' && !l.underline;
+      if (!blank)
+        ok = ok && v.fg == expected_colour(depth, l.fg) && v.bold == l.bold &&
+             v.blink == l.blink;
+      if (!ok) {
+        ++bad;
+        ADD_FAILURE() << where << ": cell " << r + 1 << "," << c + 1 << " shows U+" << std::hex
+                      << unsigned(v.glyph) << " fg " << v.fg << " bg " << v.bg << ", wants U+"
+                      << unsigned(l.glyph) << " fg " << expected_colour(depth, l.fg) << " bg "
+                      << expected_colour(depth, l.bg) << std::dec;
+      }
+    }
+}
+
+TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
+  TerminalProfile p;
+  p.colours = depth;
+  p.back_colour_erase = bce;
+  p.erase_cells = bce;
+  p.repeat = rep;
+  p.cursor_underline = "\x1b[3 q";
+  p.cursor_block = "\x1b[1 q";
+  return p;
+}
+
+const CursorState kCursorAt10x20{9, 19, 6, 7, true};
+
+TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+    bool mono;
+  } cases[] = {
+      {"direct bce rep", profile(ColourDepth::direct, true, true), false},
+      {"ansi16 plain", profile(ColourDepth::ansi16, false, false), false},
+      {"ansi16 bce", profile(ColourDepth::ansi16, true, false), false},
+      {"direct mono", profile(ColourDepth::direct, false, true), true},
+  };
+  for (auto& k : cases) {
+    Renderer renderer(k.p);
+    Vt vt(k.p.back_colour_erase);
+    uint8_t cells[4000];
+    uint32_t x = 99;
+    auto rnd = [&x] {
+      x = x * 1664525u + 1013904223u;
+      return x >> 8;
+    };
+    samples::form_screen(cells);
+    for (int step = 0; step < 40; ++step) {
+      std::string out;
+      renderer.frame(cells, k.mono, kCursorAt10x20, &out);
+      vt.feed(out);
+      expect_shows(vt, cells, k.mono, k.p.colours, std::string(k.name) + " step " +
+                                                       std::to_string(step));
+      EXPECT_EQ(vt.row, 9);
+      EXPECT_EQ(vt.col, 19);
+      if (::testing::Test::HasFailure()) return;
+      // Change a few cells, runs, a whole row, or everything.
+      int what = step % 5;
+      if (what == 0) {
+        samples::random_screen(cells, rnd());
+      } else if (what == 1) {
+        for (int i = 0; i < 5; ++i) cells[rnd() % 4000] = static_cast<uint8_t>(rnd());
+      } else if (what == 2) {
+        int r = static_cast<int>(rnd() % 25);
+        uint8_t a = static_cast<uint8_t>(rnd());
+        for (int c = 0; c < 80; ++c) samples::put(cells, r, c, c % 7 ? ' ' : 0xDB, a);
+      } else if (what == 3) {
+        samples::form_screen(cells);
+      } else {
+        for (int i = 0; i < 4000; i += 2) cells[i] = static_cast<uint8_t>(rnd() & 1 ? ' ' : rnd());
+      }
+    }
+  }
+}
+
+TEST(Render, AnUnchangedScreenSendsNothing) {
+  Renderer renderer(profile(ColourDepth::direct, true, true));
+  uint8_t cells[4000];
+  samples::form_screen(cells);
+  std::string out;
+  renderer.frame(cells, false, kCursorAt10x20, &out);
+  EXPECT_FALSE(out.empty());
+  out.clear();
+  renderer.frame(cells, false, kCursorAt10x20, &out);
+  EXPECT_EQ(out, "");
+  // After an invalidation everything goes out again.
+  renderer.invalidate();
+  renderer.frame(cells, false, kCursorAt10x20, &out);
+  EXPECT_GT(out.size(), 500u);
+}
+
+TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
+  uint8_t cells[4000];
+  for (int i = 0; i < 2000; ++i) {
+    cells[i * 2] = 'x';
+    cells[i * 2 + 1] = 0x07;
+  }
+  cells[0] = 'B';
+  cells[1] = 0x06;  // brown on black
+  cells[2] = 'Y';
+  cells[3] = 0x1E;  // yellow on blue
+  auto out_for = [&](ColourDepth d) {
+    Renderer r(profile(d, false, false));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    return out;
+  };
+  std::string direct = out_for(ColourDepth::direct);
+  EXPECT_NE(direct.find("38;2;170;85;0"), std::string::npos);
+  EXPECT_NE(direct.find("38;2;255;255;85"), std::string::npos);
+  EXPECT_NE(direct.find("48;2;0;0;170"), std::string::npos);
+  std::string ansi = out_for(ColourDepth::ansi16);
+  EXPECT_NE(ansi.find("33;40m"), std::string::npos);  // brown: the terminal's yellow
+  EXPECT_NE(ansi.find("93;44m"), std::string::npos);  // yellow on blue
+  // 256 colours: the nearest of the cube, never one of the 16 user-set ones.
+  std::string c256 = out_for(ColourDepth::indexed256);
+  EXPECT_NE(c256.find("38;5;130"), std::string::npos);  // AA5500 -> AF5F00
+  EXPECT_NE(c256.find("48;5;19"), std::string::npos);   // 0000AA -> 0000AF
+  EXPECT_NE(c256.find("38;5;227"), std::string::npos);  // FFFF55 -> FFFF5F
+  // Eight colours: a bright foreground is bold.
+  std::string c8 = out_for(ColourDepth::ansi8);
+  EXPECT_NE(c8.find("\x1b[1;44mY"), std::string::npos);  // 33 is current already
+}
+
+TEST(Render, BlinkAndMonochromeAttributes) {
+  struct Case {
+    uint8_t attr;
+    bool mono;
+    bool visible, underline, bold, blink;
+    uint8_t fg, bg;
+  } cases[] = {
+      {0x87, false, true, false, false, true, 7, 0},  // colour: bit 7 blinks
+      {0x9E, false, true, false, false, true, 14, 1},
+      {0x07, true, true, false, false, false, 7, 0},   // MDA normal
+      {0x01, true, true, true, false, false, 7, 0},    // underline
+      {0x09, true, true, true, true, false, 15, 0},    // bright underline
+      {0x0F, true, true, false, true, false, 15, 0},   // intense
+      {0x70, true, true, false, false, false, 0, 7},   // reverse
+      {0xF0, true, true, false, false, true, 0, 7},    // blinking reverse
+      {0x87, true, true, false, false, true, 7, 0},
+      {0x00, true, false, false, false, false, 0, 0},  // invisible
+      {0x08, true, false, false, false, false, 0, 0},
+      {0x80, true, false, false, false, false, 0, 0},
+      {0x88, true, false, false, false, false, 0, 0},
+  };
+  for (const auto& k : cases) {
+    Look l = pc::look_of('A', k.attr, k.mono);
+    SCOPED_TRACE(testing::Message() << std::hex << int(k.attr) << (k.mono ? " mono" : ""));
+    EXPECT_EQ(l.glyph, k.visible ? U'A' : U' ');
+    EXPECT_EQ(l.underline, k.underline);
+    EXPECT_EQ(l.bold, k.bold);
+    EXPECT_EQ(l.blink, k.blink);
+    EXPECT_EQ(l.fg, k.fg);
+    EXPECT_EQ(l.bg, k.bg);
+  }
+  // And they reach the terminal as SGR 4, 1, 5.
+  uint8_t cells[4000] = {};
+  cells[0] = 'U';
+  cells[1] = 0x01;
+  cells[2] = 'B';
+  cells[3] = 0x8F;
+  Renderer r(profile(ColourDepth::ansi16, false, false));
+  std::string out;
+  r.frame(cells, true, kCursorAt10x20, &out);
+  Vt vt(false);
+  vt.feed(out);
+  EXPECT_TRUE(vt.grid[0][0].underline);
+  EXPECT_TRUE(vt.grid[0][1].bold);
+  EXPECT_TRUE(vt.grid[0][1].blink);
+  EXPECT_FALSE(vt.grid[0][1].underline);
+}
+
+TEST(Render, CodePage437GoesOutAsItsGlyphs) {
+  struct Case {
+    uint8_t ch;
+    const char* utf8;
+  } cases[] = {{0x00, " "},         {0xFF, " "},         {0x01, "\u263A"}, {0x03, "\u2665"},
+               {0x0F, "\u263C"},    {0x10, "\u25BA"},    {0x1B, "\u2190"}, {0x7F, "\u2302"},
+               {0xB0, "\u2591"},    {0xB1, "\u2592"},    {0xB2, "\u2593"}, {0xC9, "\u2554"},
+               {0xCD, "\u2550"},    {0xDB, "\u2588"},    {0xE1, "\u00DF"}, {0x9C, "\u00A3"}};
+  for (const auto& k : cases) {
+    uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) {
+      cells[i * 2] = 'x';
+      cells[i * 2 + 1] = 7;
+    }
+    cells[0] = k.ch;
+    Renderer r(profile(ColourDepth::ansi16, false, false));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    Vt vt(false);
+    vt.feed(out);
+    char buf[4];
+    size_t n = utf8_encode(vt.grid[0][0].glyph, buf);
+    EXPECT_EQ(std::string(buf, n), k.utf8) << std::hex << int(k.ch);
+  }
+}
+
+TEST(Render, CursorShapeAndVisibilityFollowTheBiosCursor) {
+  Renderer r(profile(ColourDepth::ansi16, false, false));
+  Vt vt(false);
+  uint8_t cells[4000];
+  samples::form_screen(cells);
+  std::string out;
+  r.frame(cells, false, {4, 9, 6, 7, true}, &out);
+  vt.feed(out);
+  EXPECT_EQ(vt.decscusr, 3);  // underline
+  EXPECT_TRUE(vt.cursor_visible);
+  out.clear();
+  r.frame(cells, false, {4, 9, 2, 7, true}, &out);  // insert-mode block
+  vt.feed(out);
+  EXPECT_EQ(vt.decscusr, 1);
+  out.clear();
+  r.frame(cells, false, {4, 9, 0x30, 0, false}, &out);  // hidden
+  vt.feed(out);
+  EXPECT_FALSE(vt.cursor_visible);
+  out.clear();
+  r.frame(cells, true, {7, 70, 12, 13, true}, &out);  // MDA underline
+  vt.feed(out);
+  EXPECT_TRUE(vt.cursor_visible);
+  EXPECT_EQ(vt.decscusr, 3);
+  EXPECT_EQ(vt.row, 7);
+  EXPECT_EQ(vt.col, 70);
+}
+
+// The byte budgets. An ncurses 6.4 program needs 2.9 KB for this form with
+// xterm-256color and 3.3-4.0 KB with tmux-256color, 21-42 KB for the random
+// cells and 33-45 bytes for one typed character (see the benchmarks).
+TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+    size_t form_budget;
+  } cases[] = {
+      {"xterm-256color", profile(ColourDepth::indexed256, true, true), 2400},
+      {"xterm-256color 24-bit", profile(ColourDepth::direct, true, true), 2400},
+      // Without erase or repeat every glyph goes out; what ncurses 6.4 needs
+      // for the same screen and colours is the budget.
+      {"tmux-256color", profile(ColourDepth::indexed256, false, false), 3951},
+      {"tmux-256color terminal palette", profile(ColourDepth::ansi16, false, false), 3340},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    uint8_t cells[4000];
+    samples::form_screen(cells);
+    size_t budget = k.form_budget;
+    Renderer r(k.p);
+    std::string out;
+    CursorState cursor{5, 20, 6, 7, true};
+    r.frame(cells, false, cursor, &out);
+    EXPECT_LE(out.size(), budget);
+    // Typing into the first field: the character at the cursor, the cursor
+    // one to the right.
+    for (char c : std::string("Babbage")) {
+      samples::put(cells, cursor.row, cursor.col, static_cast<uint8_t>(c), 0x30);
+      cursor.col++;
+      out.clear();
+      r.frame(cells, false, cursor, &out);
+      EXPECT_LE(out.size(), 20u) << c;
+      EXPECT_GE(out.size(), 1u);
+    }
+  }
+  // Random cells in 16 colour pairs, in the terminal's own colours.
+  for (bool bce : {false, true}) {
+    uint8_t cells[4000];
+    samples::random_screen(cells);
+    Renderer r(profile(ColourDepth::ansi16, bce, bce));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    EXPECT_LE(out.size(), 22500u);
+  }
+}
+
+TEST(Render, FinalRowsLeaveOutTheBlankEnd) {
+  uint8_t cells[4000];
+  for (int i = 0; i < 2000; ++i) {
+    cells[i * 2] = ' ';
+    cells[i * 2 + 1] = 7;
+  }
+  samples::put_text(cells, 0, 0, "Cannot open screen file", 0x07);
+  samples::put_text(cells, 1, 2, "vemra.scr", 0x0F);
+  Renderer r(profile(ColourDepth::ansi16, false, false));
+  std::string rows = r.final_rows(cells, false);
+  EXPECT_EQ(rows,
+            "\x1b[0m\x1b[0;37;40mCannot open screen file\x1b[0m\r\n"
+            "\x1b[0;37;40m  \x1b[97mvemra.scr\x1b[0m\r\n");
+}
+
+// ---- the terminal backend on a pty --------------------------------------------
+
+// Reads everything the terminal receives.
+class PtyReader {
+ public:
+  explicit PtyReader(int master) : master_(master), thread_([this] { run(); }) {}
+  ~PtyReader() {
+    stop_ = true;
+    thread_.join();
+  }
+  // Waits until nothing more arrives, then hands over what came so far.
+  std::string take() {
+    size_t last = SIZE_MAX;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (bytes_.size() == last) break;
+      last = bytes_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(bytes_);
+    return out;
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string bytes_;
+  std::thread thread_;
+};
+
+bool same_termios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
+  for (const char* term : {"tmux-256color", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    setenv("VEMRA_PALETTE", "terminal", 1);
+    int master, slave;
+    struct winsize ws = {25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    {
+      PtyReader reader(master);
+      pc::TerminalBackend backend("test", slave, slave);
+      pc::install_backend(&backend, pc::settings_from_environment());
+      std::string error;
+      ASSERT_TRUE(backend.start(&error)) << error;
+      std::string setup = reader.take();
+      EXPECT_NE(setup.find("\x1b[?1049h"), std::string::npos);  // alternate screen
+      EXPECT_NE(setup.find("\x1b[>4;1m"), std::string::npos);   // modifyOtherKeys
+      EXPECT_NE(setup.find("\x1b[>1u"), std::string::npos);     // kitty flag 1
+      termios raw;
+      ASSERT_EQ(tcgetattr(slave, &raw), 0);
+      EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+      uint8_t* mem = pc::video_memory(pc::kColourSegment);
+      samples::form_screen(mem);
+      pc::bios_set_cursor_pos(5, 20);
+      backend.redraw();
+      std::string form = reader.take();
+      EXPECT_LE(form.size(), std::string(term) == "tmux-256color" ? 3340u : 2400u);
+      EXPECT_NE(form.find("Mailing"), std::string::npos);
+      for (int i = 0; i < 3; ++i) {
+        samples::put(mem, 5, 20 + i, static_cast<uint8_t>('x'), 0x30);
+        pc::bios_set_cursor_pos(5, static_cast<uint8_t>(21 + i));
+        backend.present(true);
+        std::string typed = reader.take();
+        EXPECT_LE(typed.size(), 20u);
+        EXPECT_NE(typed.find('x'), std::string::npos);
+      }
+      backend.stop();
+      std::string leave = reader.take();
+      EXPECT_NE(leave.find("\x1b[<u"), std::string::npos);
+      EXPECT_NE(leave.find("\x1b[>4m"), std::string::npos);
+      EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
+      pc::install_backend(nullptr, pc::Settings{});
+    }
+    termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_termios(before, after));
+    close(slave);
+    close(master);
+  }
+}
+
+}  // namespace
+}  // namespace vemra::test
+
+namespace vemra::test {
+namespace {
+
+TEST(ShellPrompt, DosPromptBecomesTheShellsOwnWithLiteralTextQuoted) {
+  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit to return to Program$_$P$G", false),
+            "Type Exit to return to Program\n${PWD}>");
+  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit$_$P$G", true), "Type Exit\n%/>");
+  // Text that a shell would expand or run stays text.
+  EXPECT_EQ(pc::shell_prompt_from_dos("a$$(rm -rf x)`id`\\", false), "a\\$(rm -rf x)\\`id\\`\\\\");
+  EXPECT_EQ(pc::shell_prompt_from_dos("100%$G", true), "100%%>");
+  // Codes this host has no value for are left out; a lone $ at the end too.
+  EXPECT_EQ(pc::shell_prompt_from_dos("$D$T$N$V$L$Q$B$", false), "<=|");
+}
+
+}  // namespace
+}  // namespace vemra::test
