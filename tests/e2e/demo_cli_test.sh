@@ -16,7 +16,7 @@ grep -q "Usage: vemra" <<<"$err" || e2e_fail "an unknown argument: no usage on s
 # the message still readable afterwards.
 E2E_ENV="VEMRA_PACE=fast VEMRA_DATA_DIR=$E2E_DIR/none"
 e2e_start "$vemra"
-e2e_wait_for "(C/B)? "
+e2e_wait_for "(C/B)?"
 e2e_send c
 e2e_wait_for "(Y/N)?"
 e2e_send n

@@ -6,7 +6,7 @@
 unset VEMRA_DATA_DIR VEMRA_PACE
 e2e_start "$VEMRA_BIN_DIR/vemra"
 
-e2e_wait_for "(C/B)? "
+e2e_wait_for "(C/B)?"
 e2e_send b
 e2e_wait_for "(Y/N)?"
 e2e_send y

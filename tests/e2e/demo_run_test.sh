@@ -6,7 +6,7 @@
 E2E_ENV="VEMRA_PACE=fast"
 e2e_start "$VEMRA_BIN_DIR/vemra"
 
-e2e_wait_for "Do you wish to display this demo in Color or Black & White (C/B)? "
+e2e_wait_for "Do you wish to display this demo in Color or Black & White (C/B)?"
 e2e_send x Enter c
 e2e_wait_for "Does your screen flicker when fast screen writes are used (Y/N)?"
 e2e_screen | grep -qF "(C/B)? C" || e2e_fail "the colour answer is not echoed as C"
@@ -19,21 +19,25 @@ e2e_wait_for "╔═════════════════════
 e2e_send Space
 e2e_wait_for "Main menu"
 
-# The menu bar: the colours of an item's row (8, 10, ... 18), without its text.
-row_colours() { e2e_screen_colours | sed -n "${1}p" | grep -o $'\x1b\[[0-9;:]*m' | tr -d '\n'; }
-on_s="$(row_colours 8)"
-off_v="$(row_colours 10)"
-[ -n "$on_s" ] && [ "$on_s" != "$off_v" ] || e2e_fail "the bar on item S does not stand out"
-e2e_send Down
-sleep 0.3
-[ "$(row_colours 10)" = "$on_s" ] || e2e_fail "Down did not move the bar to V"
-[ "$(row_colours 8)" = "$off_v" ] || e2e_fail "Down did not take the bar off S"
-e2e_send Up Up
-sleep 0.3
-[ "$(row_colours 18)" = "$on_s" ] || e2e_fail "Up from S did not wrap to E"
-e2e_send Down
-sleep 0.3
-[ "$(row_colours 8)" = "$on_s" ] || e2e_fail "Down from E did not wrap to S"
+# The menu bar: the background colours used on an item's row (8, 10, ... 18).
+backgrounds() { e2e_screen_colours | sed -n "${1}p" | grep -o $'\x1b\[[0-9;:]*m' | grep -o '48;[0-9;:]*' | sort -u; }
+bar="$(comm -23 <(backgrounds 8) <(backgrounds 10))"
+[ -n "$bar" ] || e2e_fail "the bar on item S does not stand out"
+bar_on() {
+  local row
+  sleep 0.3
+  for row in 8 10 12 14 16 18; do
+    if backgrounds "$row" | grep -qxF -- "$bar"; then
+      [ "$row" = "$1" ] || e2e_fail "the bar is on row $row, expected row $1"
+    elif [ "$row" = "$1" ]; then
+      e2e_fail "the bar is not on row $1"
+    fi
+  done
+}
+e2e_send Down; bar_on 10
+e2e_send Up Up; bar_on 18      # Up from item 1 wraps to the last
+e2e_send Down; bar_on 8        # and Down from the last to the first
+e2e_send Escape; bar_on 8      # Escape does nothing
 
 # The form, first visit.
 e2e_send d
