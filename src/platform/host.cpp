@@ -19,6 +19,12 @@ void start_host(const char* program_name) {
                  program_name);
     std::exit(2);
   }
+  // DOS names its command interpreter in COMSPEC at boot; here that is the
+  // user's own shell unless the user has set COMSPEC.
+  if (const char* comspec = std::getenv("COMSPEC"); !comspec || !*comspec) {
+    const char* shell = std::getenv("SHELL");
+    ::setenv("COMSPEC", shell && *shell ? shell : "/bin/sh", 1);
+  }
   static TerminalBackend backend(program_name, STDIN_FILENO, STDOUT_FILENO);
   install_backend(&backend, settings_from_environment());
   std::string error;
