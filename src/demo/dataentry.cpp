@@ -1,11 +1,16 @@
 // The mailing-list form: eight text fields and one money amount, edited in
 // any order; what is entered stays for the rest of the run.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "demo/demo.h"
 #include "screenlib/field.h"
 #include "screenlib/keys.h"
 #include "screenlib/number.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
+#include "screenlib/strings.h"
 #include "screenlib/video.h"
 
 namespace vemra {
@@ -27,30 +32,61 @@ struct TextField {
   const char* mask;
 };
 
-int16_t edit_text(const TextField& f) {
+// Field 7 is the amount; the others are text fields, in field order.
+TextField text_field(int16_t number) {
+  MailingRecord& m = mailing_record;
+  switch (number) {
+    case 1: return {m.full_name, " ", "Enter the full name.", 5, 13, 30, ""};
+    case 2: return {m.address, " ", "Enter the address.", 7, 13, 30, ""};
+    case 3: return {m.city, " ", "Enter the city.", 9, 13, 18, ""};
+    case 4: return {m.state, "U", "Enter the state.", 9, 39, 2, ""};
+    case 5: return {m.zip_code, "N", "Enter the zipcode.", 9, 52, 5, ""};
+    case 6: return {m.phone_number, "N", "Enter the phone number.", 11, 13, 14, "(###)-###-####"};
+    case 8: return {m.last_mail_date, " ", "Enter the last mail date.", 14, 20, 8, "##/##/##"};
+    default: return {m.mail_code, "U", "Enter the mail code.", 14, 47, 4, ""};
+  }
+}
+
+// The amount field ends at column 56: columns 46-56.
+constexpr int16_t kAmountRow = 11, kAmountCol = 56, kAmountLength = 11;
+
+int16_t edit_field(int16_t number) {
+  if (number == 7)
+    return input_number(&mailing_record.ytd_sales, kPromptRow, kPromptCol, kPromptWidth,
+                        "Enter their YTD Sales Amount", kAmountRow, kAmountCol, kAmountLength,
+                        kPromptFg, kPromptBg, kFieldFg, kFieldBg, kFill);
+  TextField f = text_field(number);
   return input_field(f.value, f.options, kPromptRow, kPromptCol, kPromptWidth, f.prompt, f.row,
                      f.col, f.length, kPromptFg, kPromptBg, kFieldFg, kFieldBg, kFill, f.mask);
 }
 
-int16_t edit_field(int16_t number) {
-  MailingRecord& m = mailing_record;
-  switch (number) {
-    case 1: return edit_text({m.full_name, " ", "Enter the full name.", 5, 13, 30, ""});
-    case 2: return edit_text({m.address, " ", "Enter the address.", 7, 13, 30, ""});
-    case 3: return edit_text({m.city, " ", "Enter the city.", 9, 13, 18, ""});
-    case 4: return edit_text({m.state, "U", "Enter the state.", 9, 39, 2, ""});
-    case 5: return edit_text({m.zip_code, "N", "Enter the zipcode.", 9, 52, 5, ""});
-    case 6:
-      return edit_text(
-          {m.phone_number, "N", "Enter the phone number.", 11, 13, 14, "(###)-###-####"});
-    case 7:
-      // The amount field ends at column 56: columns 46-56.
-      return input_number(&m.ytd_sales, kPromptRow, kPromptCol, kPromptWidth,
-                          "Enter their YTD Sales Amount", 11, 56, 11, kPromptFg, kPromptBg,
-                          kFieldFg, kFieldBg, kFill);
-    case 8:
-      return edit_text({m.last_mail_date, " ", "Enter the last mail date.", 14, 20, 8, "##/##/##"});
-    default: return edit_text({m.mail_code, "U", "Enter the mail code.", 14, 47, 4, ""});
+// Puts what the record holds into every field of the form, drawn as the
+// field routines draw it, so that a second visit shows the earlier entries
+// at once rather than one by one as the cursor reaches them.
+void show_stored_values() {
+  for (int16_t number = 1; number <= 9; ++number) {
+    char shown[81];
+    if (number == 7) {
+      double amount = mailing_record.ytd_sales;
+      char digits[48];
+      std::snprintf(digits, sizeof digits, "%.2f", std::fabs(amount));
+      char* point = std::strchr(digits, '.');
+      if (!point || point - digits > 39) continue;  // not an amount the field can show
+      *point = '\0';
+      char formatted[48];
+      format_amount(digits, point + 1, formatted, amount < 0 && std::fabs(amount) >= 0.005);
+      right_justify(formatted, kAmountLength, kFill);
+      std::snprintf(shown, sizeof shown, "%s", formatted);
+      locate(kAmountRow, static_cast<int16_t>(kAmountCol - kAmountLength + 1));
+    } else {
+      TextField f = text_field(number);
+      std::snprintf(shown, sizeof shown, "%s", f.value);
+      pad_with_char(shown, f.length, kFill);
+      for (int i = 0; f.mask[i] && shown[i]; ++i)
+        if (f.mask[i] != '#' && f.mask[i] != ' ') shown[i] = f.mask[i];
+      locate(f.row, f.col);
+    }
+    put_text(shown, kFieldFg, kFieldBg);
   }
 }
 
@@ -63,6 +99,7 @@ int16_t data_entry_demo() {
   read_screen(demo_screen_file, 11, demo_image);
   scroll_window(3, 5, 7, 0, 20, 1, 20, 79);
   set_cursor_type(20, 0);
+  show_stored_values();
 
   field_no = 1;
   for (;;) {

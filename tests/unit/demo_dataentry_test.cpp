@@ -76,10 +76,32 @@ TEST_F(FormTest, FormScreenPromptBarAndFields) {
   ASSERT_EQ(3u, w.size());
   EXPECT_EQ("", same_rows(w[0], colour_[25], 1, 25)) << "the introduction";
   const Screen& form = w[1];
-  EXPECT_EQ("", same_rows(form, colour_[11], 1, 4));
-  EXPECT_EQ("", region_diff(form, colour_[11], 5, 1, 5, 12, 5, 1));
-  EXPECT_EQ("", region_diff(form, colour_[11], 5, 43, 5, 80, 5, 43));
-  EXPECT_EQ("", same_rows(form, colour_[11], 6, 18));
+  // Record 11 with every (empty) field drawn over it in white on blue: fill
+  // characters, and the literals of the two masks.
+  Screen expected_form = colour_[11];
+  auto draw = [&expected_form](int row, int col, const std::string& cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      size_t at = static_cast<size_t>((row - 1) * 160 + (col - 1 + static_cast<int>(i)) * 2);
+      expected_form[at] = static_cast<uint8_t>(cells[i]);
+      expected_form[at + 1] = 0x1F;
+    }
+  };
+  const std::string f = "\x16";
+  auto fills = [&f](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += f;
+    return s;
+  };
+  draw(5, 13, fills(30));
+  draw(7, 13, fills(30));
+  draw(9, 13, fills(18));
+  draw(9, 39, fills(2));
+  draw(9, 52, fills(5));
+  draw(11, 13, "(" + fills(3) + ")-" + fills(3) + "-" + fills(4));
+  draw(11, 46, fills(6) + "0.00 ");
+  draw(14, 20, fills(2) + "/" + fills(2) + "/" + fills(2));
+  draw(14, 47, fills(4));
+  EXPECT_EQ("", same_rows(form, expected_form, 1, 18));
   for (int c = 10; c <= 59; ++c) EXPECT_EQ(0x0A, attr_at(form, 19, c)) << c;
   EXPECT_EQ(cell_at(colour_[11], 19, 9), cell_at(form, 19, 9));
   EXPECT_EQ(cell_at(colour_[11], 19, 60), cell_at(form, 19, 60));
@@ -179,23 +201,27 @@ TEST_F(FormTest, ValuesAreStoredAndShownOnASecondVisit) {
   EXPECT_STREQ("07/04/89", mailing_record.last_mail_date);
   EXPECT_STREQ("AB1", mailing_record.mail_code);
 
-  // Second visit: the form starts again at field 1, and each field shows
-  // what was entered as the user moves through it.
+  // Second visit: the form starts again at field 1 and shows every stored
+  // value in its field at once, before the first key.
   std::vector<int> fields = visit({letter('a'), k::enter, k::enter, k::enter, k::enter, k::enter,
                                    k::enter, k::enter, k::enter, k::f10, letter('z')});
   const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
   EXPECT_EQ(expected, fields);
   auto w = waits();
-  const Screen& last = w[9];  // in field 9, every other field drawn
-  EXPECT_EQ("John Smith", text_of(last, 5, 13, 22));
-  EXPECT_EQ("12 Main Street", text_of(last, 7, 13, 26));
-  EXPECT_EQ("Springfield", text_of(last, 9, 13, 23));
-  EXPECT_EQ("NY", text_of(last, 9, 39, 40));
-  EXPECT_EQ("12345", text_of(last, 9, 52, 56));
-  EXPECT_EQ("(555)-123-4567", text_of(last, 11, 13, 26));
-  EXPECT_EQ("1,234.56 ", text_of(last, 11, 48, 56));
-  EXPECT_EQ("07/04/89", text_of(last, 14, 20, 27));
-  EXPECT_EQ("AB1", text_of(last, 14, 47, 49));
+  for (size_t shot : {size_t{1}, size_t{9}}) {  // in field 1, and in field 9
+    SCOPED_TRACE(shot);
+    const Screen& s = w[shot];
+    EXPECT_EQ("John Smith", text_of(s, 5, 13, 22));
+    EXPECT_EQ("12 Main Street", text_of(s, 7, 13, 26));
+    EXPECT_EQ("Springfield", text_of(s, 9, 13, 23));
+    EXPECT_EQ("NY", text_of(s, 9, 39, 40));
+    EXPECT_EQ("12345", text_of(s, 9, 52, 56));
+    EXPECT_EQ("(555)-123-4567", text_of(s, 11, 13, 26));
+    EXPECT_EQ("\x16\x16" "1,234.56 ", text_of(s, 11, 46, 56));
+    EXPECT_EQ("07/04/89", text_of(s, 14, 20, 27));
+    EXPECT_EQ("AB1\x16", text_of(s, 14, 47, 50));
+    EXPECT_EQ(0x1F, s[(14 - 1) * 160 + (50 - 1) * 2 + 1]) << "fields drawn white on blue";
+  }
   EXPECT_STREQ("John Smith", mailing_record.full_name) << "passing through keeps the values";
   EXPECT_DOUBLE_EQ(1234.56, mailing_record.ytd_sales);
 }
