@@ -580,6 +580,8 @@ int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
   present(true);
   leave_terminal();
+  // The interpreter starts on a cleared screen, as the program left it.
+  write_out("\x1b[0m\x1b[H\x1b[2J");
 
   // The DOS prompt, in the shell's own prompt language.
   const char* base = std::strrchr(program, '/');
