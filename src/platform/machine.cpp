@@ -157,45 +157,48 @@ uint8_t* video_memory(uint16_t segment) {
   return segment_memory(segment, &size);
 }
 
+namespace {
+
+// One access to video memory: counted and paid for. Null for other segments.
+uint8_t* video_access(uint16_t segment, bool write, uint16_t* size) {
+  uint8_t* mem = segment_memory(segment, size);
+  if (!mem) return nullptr;
+  Counters& c = m().counters;
+  if (write) {
+    c.video_writes++;
+    (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
+  } else {
+    c.video_reads++;
+  }
+  charge_video(kCosts.video_access);
+  return mem;
+}
+
+}  // namespace
+
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   uint16_t size;
-  uint8_t* mem = segment_memory(segment, &size);
-  if (!mem) return 0;
-  m().counters.video_reads++;
-  charge_video(kCosts.video_access);
-  return mem[offset % size];
+  uint8_t* mem = video_access(segment, false, &size);
+  return mem ? mem[offset % size] : 0;
 }
 
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
   uint16_t size;
-  uint8_t* mem = segment_memory(segment, &size);
-  if (!mem) return;
-  Counters& c = m().counters;
-  c.video_writes++;
-  (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
-  charge_video(kCosts.video_access);
-  mem[offset % size] = value;
+  if (uint8_t* mem = video_access(segment, true, &size)) mem[offset % size] = value;
 }
 
 uint16_t peek_word(uint16_t segment, uint16_t offset) {
   uint16_t size;
-  uint8_t* mem = segment_memory(segment, &size);
-  if (!mem) return 0;
-  m().counters.video_reads++;
-  charge_video(kCosts.video_access);
-  return static_cast<uint16_t>(mem[offset % size] | mem[(offset + 1) % size] << 8);
+  uint8_t* mem = video_access(segment, false, &size);
+  return mem ? static_cast<uint16_t>(mem[offset % size] | mem[(offset + 1) % size] << 8) : 0;
 }
 
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
   uint16_t size;
-  uint8_t* mem = segment_memory(segment, &size);
-  if (!mem) return;
-  Counters& c = m().counters;
-  c.video_writes++;
-  (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
-  charge_video(kCosts.video_access);
-  mem[offset % size] = static_cast<uint8_t>(value & 0xFF);
-  mem[(offset + 1) % size] = static_cast<uint8_t>(value >> 8);
+  if (uint8_t* mem = video_access(segment, true, &size)) {
+    mem[offset % size] = static_cast<uint8_t>(value & 0xFF);
+    mem[(offset + 1) % size] = static_cast<uint8_t>(value >> 8);
+  }
 }
 
 // ---- ports and interrupts -------------------------------------------------------
