@@ -137,6 +137,20 @@ struct ByteFigures {
   size_t form = 0, random = 0, first_char = 0, next_char = 0;
 };
 
+// Both drawing programs go through the same phases: the form, two typed
+// characters, ..., the random screen last.
+template <class Counts>
+ByteFigures figures_from(const Counts& counts) {
+  ByteFigures f;
+  if (counts.size() >= 11) {
+    f.form = counts[1];
+    f.first_char = counts[2];
+    f.next_char = counts[3];
+    f.random = counts[10];
+  }
+  return f;
+}
+
 ByteFigures ours(const char* term, const char* colorterm, bool terminal_palette) {
   auto counts = run_on_pty(term, colorterm, [&](int slave) {
     if (terminal_palette)
@@ -169,14 +183,7 @@ ByteFigures ours(const char* term, const char* colorterm, bool terminal_palette)
     phase_done();  // random
     backend.stop();
   });
-  ByteFigures f;
-  if (counts.size() >= 11) {
-    f.form = counts[1];
-    f.first_char = counts[2];
-    f.next_char = counts[3];
-    f.random = counts[10];
-  }
-  return f;
+  return figures_from(counts);
 }
 
 // ncurses drawing the same screens with the same colours: the 256-colour
@@ -251,14 +258,7 @@ ByteFigures with_ncurses(const char* term, bool terminal_palette) {
     phase_done();
     endwin();
   });
-  ByteFigures f;
-  if (counts.size() >= 11) {
-    f.form = counts[1];
-    f.first_char = counts[2];
-    f.next_char = counts[3];
-    f.random = counts[10];
-  }
-  return f;
+  return figures_from(counts);
 }
 
 void bytes_section() {
