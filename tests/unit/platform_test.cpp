@@ -139,6 +139,45 @@ TEST_F(FileLayerTest, ADirectoryIsNoFile) {
   EXPECT_EQ(read_file("../data/S.SCR"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+TEST(Settings, EachVariableTakesItsValuesAndNamesThemOtherwise) {
+  struct {
+    const char *adapter, *pace, *palette;
+    bool ok, mono, fast, terminal;
+    std::string error;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, true, false, false, false, ""},
+      {"MONO", "Fast", "16", true, true, true, true, ""},
+      {"color", "original", "cga", true, false, false, false, ""},
+      {"", "", "", true, false, false, false, ""},
+      {"ega", nullptr, nullptr, false, false, false, false,
+       "VEMRA_ADAPTER is 'ega'; it takes colour (the default) or mono"},
+      {nullptr, "fastest", nullptr, false, false, false, false,
+       "VEMRA_PACE is 'fastest'; it takes original (the default) or fast"},
+      {nullptr, nullptr, "x", false, false, false, false,
+       "VEMRA_PALETTE is 'x'; it takes cga (the default) or terminal"},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    set("VEMRA_ADAPTER", c.adapter);
+    set("VEMRA_PACE", c.pace);
+    set("VEMRA_PALETTE", c.palette);
+    pc::Settings s;
+    std::string error;
+    EXPECT_EQ(pc::read_settings(&s, &error), c.ok) << error;
+    EXPECT_EQ(error, c.error);
+    if (!c.ok) continue;
+    EXPECT_EQ(s.monochrome, c.mono);
+    EXPECT_EQ(s.pace == pc::Pace::fast, c.fast);
+    EXPECT_EQ(s.palette == pc::Palette::terminal16, c.terminal);
+  }
+  for (const char* name : {"VEMRA_ADAPTER", "VEMRA_PACE", "VEMRA_PALETTE"}) ::unsetenv(name);
+}
+
 TEST_F(PlatformTest, ExitUnwindsWithStatus) {
   EXPECT_EQ(exit_status_of([] { pc::dos_exit(3); }), 3);
 }
