@@ -2,34 +2,45 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The optimised build, which the benchmarks measure.
+RELEASE_BUILD ?= build-release
 
-.PHONY: all configure build test run bench install clean sanitize-test
+# Only what a user needs to see: no directory changes, no echoed commands,
+# no configure chatter; compiler messages and failures still show.
+MAKEFLAGS += --no-print-directory
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF $(CMAKE_FLAGS)
+
+.PHONY: all configure build test run bench release install clean sanitize-test
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@$(CMAKE_CONFIGURE)
 
 configure: $(BUILD)/CMakeCache.txt
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(abspath $(BUILD))/bin/vemra
+	@$(abspath $(BUILD))/bin/vemra
 
-bench: build
-	cmake --build $(BUILD) --target bench -j $(JOBS)
+# Release build (-O3, no debug information), as packages are built.
+release:
+	@$(MAKE) build BUILD=$(RELEASE_BUILD) CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)"
+
+bench: release
+	@cmake --build $(RELEASE_BUILD) --target bench -j $(JOBS)
 
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVEMRA_SANITIZE=ON -DVEMRA_BENCH=OFF"
+	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVEMRA_SANITIZE=ON -DVEMRA_BENCH=OFF"
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(RELEASE_BUILD)

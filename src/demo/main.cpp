@@ -1,4 +1,5 @@
 // vemra: the demonstration of the screen toolkit.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-void print_usage(std::FILE* out) {
+void print_usage() {
   std::fputs(
       "Usage: vemra [--help | --version]\n"
       "\n"
@@ -22,7 +23,17 @@ void print_usage(std::FILE* out) {
       "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
       "  VEMRA_DATA_DIR=DIR     where the screen files are looked for\n",
-      out);
+      stdout);
+}
+
+// What was asked for is on standard output, or the program says why not:
+// a full disk or a closed pipe is no success.
+int finish_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "vemra: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -30,15 +41,16 @@ void print_usage(std::FILE* out) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
-      print_usage(stdout);
-      return 0;
+      print_usage();
+      return finish_output();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("vemra %s\n", VEMRA_VERSION);
-      return 0;
+      return finish_output();
     }
-    std::fprintf(stderr, "vemra: unknown argument '%s'\n", argv[i]);
-    print_usage(stderr);
+    std::fprintf(stderr,
+                 "vemra: unknown argument '%s': vemra takes no arguments (try 'vemra --help')\n",
+                 argv[i]);
     return 2;
   }
   vemra::pc::start_host("vemra");

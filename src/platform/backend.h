@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -19,6 +20,11 @@ struct Settings {
   Pace pace = Pace::original;  // VEMRA_PACE=fast
   Palette palette = Palette::cga;  // VEMRA_PALETTE=terminal
 };
+// False, with a message that names the variable and the values it takes,
+// when one is set to anything else.
+bool read_settings(Settings* settings, std::string* error);
+// read_settings(), or its message on standard error and exit status 2: call
+// it before the terminal is touched.
 Settings settings_from_environment();
 
 class Backend {

@@ -2,9 +2,12 @@
 //
 // A backslash separates directories, a drive letter is dropped (every drive
 // is the host's one tree), and a name matches an existing file whatever its
-// case, as DOS names are case-blind. A bare name opened for reading that is
-// not in the current directory is looked up in the data directory, where the
-// shipped screen files live, so the programs run from any directory.
+// case, as DOS names are case-blind. A bare name opened only for reading
+// that is not in the current directory is looked up in the data directory,
+// where the shipped screen files live, so the programs run from any
+// directory; a file opened for update or writing is always the one named, so
+// the shipped files are never written. A directory is never opened as a file:
+// it counts as missing, and a search goes on past it.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -27,6 +30,19 @@ namespace {
 bool exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Something that opens as a file: present and not a directory.
+bool is_file(const std::string& path) { return exists(path) && !is_directory(path); }
+
+// "r" and "rb" only: "r+b" writes, so it must never reach a shipped file.
+bool pure_read(const char* mode) {
+  return mode && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
 }
 
 // Drops a drive prefix and turns backslashes into slashes.
@@ -79,8 +95,12 @@ std::string resolve_case(const std::string& path) {
   return out;
 }
 
-std::string data_directory() {
+std::string data_directory(const char** origin = nullptr) {
+  const char* dummy;
+  if (!origin) origin = &dummy;
+  *origin = "VEMRA_DATA_DIR";
   if (const char* v = std::getenv("VEMRA_DATA_DIR"); v && *v) return v;
+  *origin = "beside the program";
   // Next to the executable: <prefix>/bin/x -> <prefix>/share/vemra, which is
   // both the build tree's layout and the installed one.
   char exe[4096];
@@ -94,7 +114,38 @@ std::string data_directory() {
       if (exists(dir)) return dir;
     }
   }
+  *origin = "installed";
   return VEMRA_INSTALL_DATADIR;
+}
+
+bool copy_out(const std::string& path, char* out, size_t out_size) {
+  if (path.size() + 1 > out_size) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// The shipped file a bare name stands for, or empty.
+std::string data_file(const char* dos_name) {
+  std::string name = host_form(dos_name);
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  return resolve_case(data_directory() + "/" + name);
+}
+
+FILE* open_file(const std::string& path, const char* mode) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) return nullptr;
+  // "rb" opens a directory on this host; a screen file it is not.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
 }
 
 }  // namespace
@@ -102,21 +153,70 @@ std::string data_directory() {
 bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out_size) {
   if (!dos_name || !*dos_name || out_size == 0) return false;
   std::string path = resolve_case(host_form(dos_name));
-  if (for_reading && !exists(path) && path.find('/') == std::string::npos) {
-    std::string alt = resolve_case(data_directory() + "/" + path);
-    if (exists(alt)) path = alt;
+  if (for_reading && !is_file(path)) {
+    std::string alt = data_file(dos_name);
+    if (!alt.empty() && is_file(alt)) path = alt;
   }
-  if (path.size() + 1 > out_size) return false;
-  std::memcpy(out, path.c_str(), path.size() + 1);
-  return true;
+  return copy_out(path, out, out_size);
 }
 
 FILE* dos_fopen(const char* dos_name, const char* mode) {
-  char path[4096];
-  bool reading = mode && mode[0] == 'r';
-  if (!dos_host_path(dos_name, reading, path, sizeof path)) return nullptr;
-  return std::fopen(path, mode);
+  if (FILE* f = dos_fopen_local(dos_name, mode)) return f;
+  if (!pure_read(mode)) return nullptr;
+  int saved = errno;
+  if (FILE* f = dos_fopen_data(dos_name)) return f;
+  errno = saved;
+  return nullptr;
 }
+
+FILE* dos_fopen_local(const char* dos_name, const char* mode) {
+  if (!dos_name || !*dos_name || !mode) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return open_file(resolve_case(host_form(dos_name)), mode);
+}
+
+FILE* dos_fopen_data(const char* dos_name) {
+  if (!dos_name || !*dos_name) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return open_file(data_file(dos_name), "rb");
+}
+
+bool dos_data_path(const char* dos_name, char* out, size_t out_size, const char** origin) {
+  if (!dos_name || out_size == 0) return false;
+  std::string name = host_form(dos_name);
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  return copy_out(resolve_case(data_directory(origin) + "/" + name), out, out_size);
+}
+
+namespace {
+std::string& exit_note() {
+  static std::string note;
+  return note;
+}
+void write_exit_note() {
+  if (exit_note().empty()) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, exit_note().c_str());
+}
+}  // namespace
+
+void dos_note_after_exit(const char* text) {
+  static bool registered = false;
+  // The note is made before the handler is registered, so that it is still
+  // there when the handler runs.
+  exit_note();
+  if (!registered) {
+    std::atexit(write_exit_note);
+    registered = true;
+  }
+  exit_note() = text ? text : "";
+}
+
+const char* dos_exit_note() { return exit_note().c_str(); }
 
 const char* dos_getenv(const char* name) { return std::getenv(name); }
 

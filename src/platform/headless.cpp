@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/cp437.h"
 
 extern char** environ;
 
@@ -91,5 +95,67 @@ int HeadlessBackend::run_interpreter(const char* program) {
 }
 
 void HeadlessBackend::exit_program(int status) { throw ProgramExit(status); }
+
+namespace {
+
+class BatchBackend : public Backend {
+ public:
+  void poll_keys(bool block) override {
+    if (!block) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: the program waits for a key, but there is no keyboard: it runs without a "
+                 "terminal\n",
+                 program_invocation_short_name);
+    std::exit(2);
+  }
+  void charge(uint64_t) override {}
+  double seconds_since_midnight() override {
+    if (start_of_day_ < 0) {
+      struct timespec ts;
+      clock_gettime(CLOCK_REALTIME, &ts);
+      struct tm tm;
+      time_t t = ts.tv_sec;
+      localtime_r(&t, &tm);
+      start_of_day_ = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec;
+    }
+    return std::fmod(start_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
+  }
+  int run_interpreter(const char* program) override {
+    std::fflush(stdout);
+    pid_t pid;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  [[noreturn]] void exit_program(int status) override {
+    std::fflush(stdout);
+    std::exit(status);
+  }
+
+ private:
+  double start_of_day_ = -1;
+};
+
+}  // namespace
+
+Backend& batch_backend() {
+  static BatchBackend backend;
+  return backend;
+}
+
+void batch_console_put(uint8_t character) {
+  // Control characters go out as they are (newline, tab, bell); the rest as
+  // their PC glyphs.
+  char out[4];
+  size_t n = 1;
+  out[0] = static_cast<char>(character);
+  if (character >= 0x80) n = utf8_encode(kCp437ToUnicode[character], out);
+  std::fwrite(out, 1, n, stdout);
+}
 
 }  // namespace vemra::pc

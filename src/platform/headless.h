@@ -68,6 +68,16 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> commands_;
 };
 
+// What the machine uses when no backend is installed: a program that uses
+// the library without a terminal (a batch run). Console output goes to
+// standard output as it is written; there is no keyboard, so waiting for a
+// key ends the program with a message and status 2; the clock starts at the
+// host's time of day and advances with emulated time; the interpreter runs
+// on the program's own standard input and output.
+Backend& batch_backend();
+// One character of console output in a batch run (code page 437).
+void batch_console_put(uint8_t character);
+
 // Common keys for scripts: {character, scan}.
 namespace keys {
 constexpr ScriptedKey enter{13, 28}, esc{27, 1}, tab{9, 15}, backspace{8, 14};

@@ -12,6 +12,8 @@
 namespace vemra::pc {
 
 void start_host(const char* program_name) {
+  // A mistaken setting is reported first, wherever the program runs.
+  Settings settings = settings_from_environment();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr,
                  "%s: this program shows a full-screen 80 x 25 display and reads keys: run it "
@@ -26,7 +28,7 @@ void start_host(const char* program_name) {
     ::setenv("COMSPEC", shell && *shell ? shell : "/bin/sh", 1);
   }
   static TerminalBackend backend(program_name, STDIN_FILENO, STDOUT_FILENO);
-  install_backend(&backend, settings_from_environment());
+  install_backend(&backend, settings);
   std::string error;
   if (!backend.start(&error)) {
     std::fprintf(stderr, "%s: cannot use this terminal: %s\n", program_name, error.c_str());

@@ -1,11 +1,16 @@
 // The emulated PC: memory, ports, BIOS video and keyboard, clock, console.
+#include <strings.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <stdexcept>
+#include <string>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/pc.h"
 
 namespace vemra::pc {
@@ -37,10 +42,8 @@ Machine& m() {
 
 const Costs kCosts{};
 
-Backend& backend() {
-  if (!m().backend) throw std::logic_error("vemra: no backend installed for the emulated PC");
-  return *m().backend;
-}
+// A program that installed none runs as a batch program.
+Backend& backend() { return m().backend ? *m().backend : batch_backend(); }
 
 void charge_video(uint64_t ns) {
   if (m().settings.pace == Pace::fast) return;
@@ -92,15 +95,63 @@ void set_power_on_state() {
 
 // ---- machine set-up --------------------------------------------------------
 
+namespace {
+
+// One setting: its accepted spellings (any case) for each value; an unset or
+// empty variable means the first value.
+template <class T>
+struct Choice {
+  T value;
+  const char* names[3];
+};
+
+template <class T, size_t N>
+bool read_setting(const char* variable, const Choice<T> (&choices)[N], T* out,
+                  std::string* error) {
+  const char* v = std::getenv(variable);
+  if (!v || !*v) {
+    *out = choices[0].value;
+    return true;
+  }
+  for (const auto& c : choices)
+    for (const char* name : c.names)
+      if (name && strcasecmp(v, name) == 0) {
+        *out = c.value;
+        return true;
+      }
+  *error = std::string(variable) + " is '" + v + "'; it takes ";
+  for (size_t i = 0; i < N; ++i) {
+    if (i > 0) *error += i + 1 == N ? " or " : ", ";
+    *error += choices[i].names[0];
+    if (i == 0) *error += " (the default)";
+  }
+  return false;
+}
+
+}  // namespace
+
+bool read_settings(Settings* settings, std::string* error) {
+  static const Choice<bool> kAdapters[] = {{false, {"colour", "color", "cga"}},
+                                           {true, {"mono", "monochrome", "mda"}}};
+  static const Choice<Pace> kPaces[] = {{Pace::original, {"original"}}, {Pace::fast, {"fast"}}};
+  static const Choice<Palette> kPalettes[] = {{Palette::cga, {"cga"}},
+                                              {Palette::terminal16, {"terminal", "16"}}};
+  Settings s;
+  if (!read_setting("VEMRA_ADAPTER", kAdapters, &s.monochrome, error) ||
+      !read_setting("VEMRA_PACE", kPaces, &s.pace, error) ||
+      !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error))
+    return false;
+  *settings = s;
+  return true;
+}
+
 Settings settings_from_environment() {
   Settings s;
-  auto is = [](const char* name, const char* a, const char* b) {
-    const char* v = std::getenv(name);
-    return v && (strcasecmp(v, a) == 0 || (b && strcasecmp(v, b) == 0));
-  };
-  s.monochrome = is("VEMRA_ADAPTER", "mono", "monochrome");
-  s.pace = is("VEMRA_PACE", "fast", nullptr) ? Pace::fast : Pace::original;
-  s.palette = is("VEMRA_PALETTE", "terminal", "16") ? Palette::terminal16 : Palette::cga;
+  std::string error;
+  if (!read_settings(&s, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+    std::exit(2);
+  }
   return s;
 }
 
@@ -375,6 +426,8 @@ void text_get_position(int* row, int* col) {
 bool con_key_waiting() { return bios_key_waiting(); }
 
 void con_put_char(int ch) {
+  // Without a backend nobody sees the screen: the text goes to standard output.
+  if (!m().backend) batch_console_put(static_cast<uint8_t>(ch));
   if (ch == '\n') bios_teletype('\r');
   bios_teletype(static_cast<uint8_t>(ch));
 }

@@ -75,11 +75,21 @@ struct DosTime {
 };
 DosTime dos_get_time();  // INT 21h fn 2Ch, in BIOS ticks of 1/18.2 s
 
-// Files: DOS names ("A\B.SCR", case-blind against existing names). Bare names
-// opened for reading fall back to the installed data directory.
+// Files: DOS names ("A\B.SCR", case-blind against existing names). A bare
+// name opened only for reading ("rb") that is not here falls back to the
+// data directory of the shipped files; "r+b" and "wb" open the name as given.
+// A directory never opens (errno EISDIR), in any mode.
 FILE* dos_fopen(const char* dos_name, const char* mode);
-// Host path a DOS name maps to (for messages and tests); empty on failure.
+// The name as given only, without the data-directory fallback.
+FILE* dos_fopen_local(const char* dos_name, const char* mode);
+// The shipped file of a bare name, "rb"; null for a name with a directory.
+FILE* dos_fopen_data(const char* dos_name);
+// Host path a DOS name maps to (for messages and tests); false on failure.
 bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out_size);
+// Host path of a bare name in the data directory, and where that directory
+// comes from ("VEMRA_DATA_DIR", "beside the program", "installed"); false
+// for a name with a directory part.
+bool dos_data_path(const char* dos_name, char* out, size_t out_size, const char** origin);
 
 const char* dos_getenv(const char* name);
 // "NAME=value"; an empty value keeps the variable with an empty value.
@@ -96,6 +106,12 @@ int dos_chdir(const char* dos_path);  // 0 on success
 int dos_run_interpreter(const char* program);
 
 [[noreturn]] void dos_exit(int status);
+
+// A note for standard error, written when the program ends, after the
+// terminal has been given back (where the screen could not say enough).
+// The latest note replaces an earlier one.
+void dos_note_after_exit(const char* text);
+const char* dos_exit_note();  // "" when there is none
 
 // ---- counters for tests and benchmarks -----------------------------------
 struct Counters {

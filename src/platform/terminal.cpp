@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/keydecode.h"
 
 extern char** environ;
@@ -576,10 +577,96 @@ double TerminalBackend::seconds_since_midnight() {
   return time_of_day();
 }
 
+// Typed ahead for the interpreter: the bytes a key would have come as from
+// the terminal (keypad mode off, as the interpreter finds it), or nothing for
+// a key no terminal sends.
+static std::string key_bytes_for_shell(uint16_t key, uint8_t erase) {
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
+  if (ch == 8 && scan == 14) return std::string(1, static_cast<char>(erase));
+  if (ch != 0 && ch != 0xE0) {
+    char buf[4];
+    if (ch < 0x80) return std::string(1, static_cast<char>(ch));
+    return std::string(buf, utf8_encode(kCp437ToUnicode[ch], buf));
+  }
+  switch (scan) {
+    case 72: return "\x1b[A";
+    case 80: return "\x1b[B";
+    case 77: return "\x1b[C";
+    case 75: return "\x1b[D";
+    case 71: return "\x1b[H";
+    case 79: return "\x1b[F";
+    case 82: return "\x1b[2~";
+    case 83: return "\x1b[3~";
+    case 73: return "\x1b[5~";
+    case 81: return "\x1b[6~";
+    case 115: return "\x1b[1;5D";
+    case 116: return "\x1b[1;5C";
+    case 59: return "\x1bOP";
+    case 60: return "\x1bOQ";
+    case 61: return "\x1bOR";
+    case 62: return "\x1bOS";
+    default: break;
+  }
+  if (scan >= 63 && scan <= 68) {  // F5-F10
+    static const char* const kF[] = {"15", "17", "18", "19", "20", "21"};
+    return std::string("\x1b[") + kF[scan - 63] + "~";
+  }
+  if (scan >= 120 && scan <= 129)  // Alt-1 ... Alt-0
+    return std::string("\x1b") + "1234567890"[scan - 120];
+  // Alt and a letter: the letter row of the scan code, as ESC and the letter.
+  static const char kLetters[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
+  if (scan >= 16 && scan <= 50 && kLetters[scan - 16]) return std::string("\x1b") + kLetters[scan - 16];
+  return {};
+}
+
+void TerminalBackend::hand_keys_to_shell() {
+  // Keys typed since the escape began: decoded ones in the BIOS buffer, bytes
+  // not yet decoded, and what the terminal holds unread. On the PC they wait
+  // in the keyboard buffer for the interpreter; here they go back into the
+  // terminal's input queue (TIOCSTI), in their order, before it starts.
+  std::vector<uint16_t> keys;
+  while (keys_buffered() > 0) keys.push_back(bios_read_key());
+  std::string raw = pending_;
+  pending_.clear();
+  for (;;) {
+    struct pollfd pfd = {in_fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    char buf[512];
+    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    raw.append(buf, static_cast<size_t>(n));
+  }
+  if (keys.empty() && raw.empty()) return;
+  const struct termios& cooked = g_saved_termios;
+  std::string bytes;
+  for (uint16_t k : keys) bytes += key_bytes_for_shell(k, cooked.c_cc[VERASE]);
+  bytes += raw;
+  // Queued without echo (the interpreter shows what it reads), and without
+  // the keys that would signal this program instead of reaching the shell.
+  struct termios quiet = cooked;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  bool quiet_set = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
+  size_t done = 0;
+  for (; done < bytes.size(); ++done) {
+    unsigned char b = static_cast<unsigned char>(bytes[done]);
+    if ((cooked.c_lflag & ISIG) && b != _POSIX_VDISABLE &&
+        (b == cooked.c_cc[VINTR] || b == cooked.c_cc[VQUIT] || b == cooked.c_cc[VSUSP]))
+      continue;
+    if (::ioctl(in_fd_, TIOCSTI, &b) != 0) break;  // not allowed on this system
+  }
+  if (quiet_set) tcsetattr(in_fd_, TCSANOW, &cooked);
+  if (done < bytes.size() && done == 0) {
+    // Nothing could be handed over: the keys stay the program's, as before.
+    for (uint16_t k : keys) push_key(static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+    pending_ = raw;
+  }
+}
+
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
   present(true);
   leave_terminal();
+  hand_keys_to_shell();
   // The interpreter starts on a cleared screen, as the program left it.
   write_out("\x1b[0m\x1b[H\x1b[2J");
 

@@ -68,6 +68,7 @@ class TerminalBackend : public Backend {
   void service_events();
   void check_size(bool first);
   void wait_until_large_enough(int rows, int cols);
+  void hand_keys_to_shell();
   void settle_clock();
   uint64_t real_ns() const;
 

@@ -1,8 +1,11 @@
 // Screen files: headerless runs of 4000-byte records, read one record at a
 // time into the caller's image and shown whole, as a window, or growing from
 // the centre of the screen.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/pc.h"
 #include "screenlib/screenfile.h"
@@ -32,24 +35,19 @@ void (*path_try_observer)(const char*) = nullptr;
   pc::dos_exit(1);
 }
 
-[[noreturn]] void fail_open(const char* file_name) {
-  clear_screen();
-  pc::con_printf("Unable to open screen file: <%s>\n\n", file_name);
-  pc::con_printf("Cannot continue...\n");
-  pc::dos_exit(1);
-}
-
 FILE* try_open(const char* name) {
   if (path_try_observer) path_try_observer(name);
-  return pc::dos_fopen(name, "rb");
+  return pc::dos_fopen_local(name, "rb");
 }
 
-// Tries each PATH directory in turn. A directory whose full name would not
-// fit the path buffer is skipped rather than cut, so that a shortened name
-// can never open some other file.
-FILE* open_on_path(const char* file_name) {
+// Calls try_name with each PATH directory and the name, in order, until it
+// returns true. A directory whose full name would not fit the path buffer is
+// skipped rather than cut, so that a shortened name can never open some
+// other file.
+template <class F>
+void for_each_path_try(const char* file_name, F try_name) {
   const char* path = pc::dos_getenv("PATH");
-  if (!path) return nullptr;
+  if (!path) return;
   size_t name_length = std::strlen(file_name);
   char buffer[kPathBufferSize];
   const char* p = path;
@@ -64,17 +62,61 @@ FILE* open_on_path(const char* file_name) {
       size_t n = dir_length;
       if (!has_backslash) buffer[n++] = '\\';
       std::memcpy(buffer + n, file_name, name_length + 1);
-      if (FILE* f = try_open(buffer)) return f;
+      if (try_name(static_cast<const char*>(buffer))) return;
     }
-    if (!*end) return nullptr;
+    if (!*end) return;
     p = end + 1;
   }
+}
+
+FILE* open_on_path(const char* file_name) {
+  FILE* found = nullptr;
+  for_each_path_try(file_name, [&](const char* name) { return (found = try_open(name)) != nullptr; });
+  return found;
+}
+
+// Where a file was looked for, as host paths, for standard error once the
+// terminal is back: the screen itself can only show the name as given.
+std::string places_looked_in(const char* file_name, bool search_path) {
+  char cwd[4096];
+  std::string here = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : std::string();
+  auto host = [&](const char* name) {
+    char path[4096];
+    if (!pc::dos_host_path(name, false, path, sizeof path)) return std::string(name);
+    return path[0] == '/' ? std::string(path) : here + path;
+  };
+  std::string text = host(file_name);
+  if (search_path)
+    for_each_path_try(file_name, [&](const char* name) {
+      text += "\n  " + host(name);
+      return false;
+    });
+  char data[4096];
+  const char* origin = "";
+  if (pc::dos_data_path(file_name, data, sizeof data, &origin)) {
+    std::string shipped = data[0] == '/' ? std::string(data) : here + data;
+    text += "\n  " + shipped + " (the data directory, " + origin + ")";
+  }
+  return text;
+}
+
+[[noreturn]] void fail_open(const char* file_name, bool search_path) {
+  pc::dos_note_after_exit(
+      ("screen file " + std::string(file_name) + " not found; looked for it as:\n  " +
+       places_looked_in(file_name, search_path))
+          .c_str());
+  clear_screen();
+  pc::con_printf("Unable to open screen file: <%s>\n\n", file_name);
+  pc::con_printf("Cannot continue...\n");
+  pc::dos_exit(1);
 }
 
 void read_record(const char* file_name, int16_t record, uint8_t* image, bool search_path) {
   screen_file = try_open(file_name);
   if (!screen_file && search_path) screen_file = open_on_path(file_name);
-  if (!screen_file) fail_open(file_name);
+  // The shipped files come last: a copy here or on the PATH is the user's.
+  if (!screen_file) screen_file = pc::dos_fopen_data(file_name);
+  if (!screen_file) fail_open(file_name, search_path);
   // Record 0 and below would lie before the start of the file.
   int32_t position = (int32_t{record} - 1) * kRecordBytes;
   if (position < 0 || std::fseek(screen_file, position, SEEK_SET) != 0)

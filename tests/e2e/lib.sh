@@ -20,12 +20,8 @@
 set -u
 
 if ! command -v tmux >/dev/null 2>&1; then
-  if [ "${CI:-}" = true ]; then
-    echo "tmux is not installed, and the end-to-end tests must run in CI" >&2
-    exit 1
-  fi
-  echo "SKIPPED: tmux is not installed (apt-get install tmux), so this end-to-end test cannot run"
-  exit 77
+  echo "FAIL: tmux is not installed, so the end-to-end tests cannot run: apt-get install tmux" >&2
+  exit 1
 fi
 
 # Each e2e_start gets a server of its own: a server just killed may still be

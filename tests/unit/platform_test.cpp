@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "harness.h"
 
 namespace vemra::test {
@@ -70,6 +72,110 @@ TEST_F(PlatformTest, CaseBlindNamesAndBackslashes) {
   EXPECT_EQ(std::fgetc(f), 1);
   std::fclose(f);
   EXPECT_EQ(pc::dos_fopen("nothere.scr", "rb"), nullptr);
+}
+
+// A data directory with a shipped S.SCR, and a current directory beside it
+// that has no S.SCR.
+class FileLayerTest : public PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    if (const char* v = std::getenv("VEMRA_DATA_DIR")) saved_ = v;
+    std::filesystem::create_directory("data");
+    std::filesystem::create_directory("work");
+    write_file("data/S.SCR", {1, 2, 3});
+    ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
+    std::filesystem::current_path("work");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(dir_.path());
+    ::setenv("VEMRA_DATA_DIR", saved_.c_str(), 1);
+    PcTest::TearDown();
+  }
+  std::string saved_;
+  TempDir dir_;
+};
+
+TEST_F(FileLayerTest, OnlyPureReadsFallBackToTheShippedFiles) {
+  FILE* f = pc::dos_fopen("s.scr", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 1);
+  std::fclose(f);
+  // Update and write both mean the file named here, never the shipped one.
+  EXPECT_EQ(pc::dos_fopen("S.SCR", "r+b"), nullptr);
+  f = pc::dos_fopen("S.SCR", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputc(9, f);
+  std::fclose(f);
+  EXPECT_EQ(read_file("S.SCR"), std::vector<uint8_t>{9});
+  EXPECT_EQ(read_file("../data/S.SCR"), (std::vector<uint8_t>{1, 2, 3}));
+  // Now there is one here, and every mode takes it.
+  f = pc::dos_fopen("S.SCR", "r+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 9);
+  std::fclose(f);
+  EXPECT_EQ(pc::dos_fopen_local("OTHER.SCR", "rb"), nullptr);
+  EXPECT_EQ(pc::dos_fopen_data("..\\data\\S.SCR"), nullptr);  // bare names only
+}
+
+TEST_F(FileLayerTest, ADirectoryIsNoFile) {
+  std::filesystem::create_directory("D.SCR");
+  for (const char* mode : {"rb", "r+b", "wb"}) {
+    SCOPED_TRACE(mode);
+    errno = 0;
+    EXPECT_EQ(pc::dos_fopen("D.SCR", mode), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("D.SCR"));
+  // A directory here under a shipped name hides nothing: reads go on to the
+  // shipped file, writes are refused.
+  std::filesystem::create_directory("s.scr");
+  FILE* f = pc::dos_fopen("S.SCR", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 1);
+  std::fclose(f);
+  EXPECT_EQ(pc::dos_fopen("S.SCR", "r+b"), nullptr);
+  EXPECT_EQ(pc::dos_fopen("S.SCR", "wb"), nullptr);
+  EXPECT_EQ(read_file("../data/S.SCR"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(Settings, EachVariableTakesItsValuesAndNamesThemOtherwise) {
+  struct {
+    const char *adapter, *pace, *palette;
+    bool ok, mono, fast, terminal;
+    std::string error;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, true, false, false, false, ""},
+      {"MONO", "Fast", "16", true, true, true, true, ""},
+      {"color", "original", "cga", true, false, false, false, ""},
+      {"", "", "", true, false, false, false, ""},
+      {"ega", nullptr, nullptr, false, false, false, false,
+       "VEMRA_ADAPTER is 'ega'; it takes colour (the default) or mono"},
+      {nullptr, "fastest", nullptr, false, false, false, false,
+       "VEMRA_PACE is 'fastest'; it takes original (the default) or fast"},
+      {nullptr, nullptr, "x", false, false, false, false,
+       "VEMRA_PALETTE is 'x'; it takes cga (the default) or terminal"},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    set("VEMRA_ADAPTER", c.adapter);
+    set("VEMRA_PACE", c.pace);
+    set("VEMRA_PALETTE", c.palette);
+    pc::Settings s;
+    std::string error;
+    EXPECT_EQ(pc::read_settings(&s, &error), c.ok) << error;
+    EXPECT_EQ(error, c.error);
+    if (!c.ok) continue;
+    EXPECT_EQ(s.monochrome, c.mono);
+    EXPECT_EQ(s.pace == pc::Pace::fast, c.fast);
+    EXPECT_EQ(s.palette == pc::Palette::terminal16, c.terminal);
+  }
+  for (const char* name : {"VEMRA_ADAPTER", "VEMRA_PACE", "VEMRA_PALETTE"}) ::unsetenv(name);
 }
 
 TEST_F(PlatformTest, ExitUnwindsWithStatus) {

@@ -210,6 +210,41 @@ TEST_F(ScreenFileTest, PathSearchOpensTheFirstDirectoryThatHasTheFile) {
   EXPECT_EQ(ch(1, 1), 'A');
 }
 
+TEST_F(ScreenFileTest, ShippedFilesComeAfterThePathAndDirectoriesAreSkipped) {
+  std::string saved_data = std::getenv("VEMRA_DATA_DIR") ? std::getenv("VEMRA_DATA_DIR") : "";
+  std::filesystem::create_directory("data");
+  std::filesystem::create_directory("A");
+  std::filesystem::create_directory("B");
+  std::filesystem::create_directory("A/S.SCR");  // a directory, not a screen file
+  write_file("data/S.SCR", numbered(1));
+  write_file("B/S.SCR", numbered(2));
+  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
+  ::setenv("PATH", "A;B", 1);
+  read_screen_path("S.SCR", 2, image_);
+  EXPECT_EQ(ch(1, 1), 'B');
+  EXPECT_EQ((std::vector<std::string>{"S.SCR", "A\\S.SCR", "B\\S.SCR"}), tried);
+  // Without it on the PATH, the shipped file is read; a directory here under
+  // the name does not stop that either.
+  std::filesystem::create_directory("S.SCR");
+  ::setenv("PATH", "A", 1);
+  read_screen_path("S.SCR", 1, image_);
+  EXPECT_EQ(ch(1, 1), 'A');
+  read_screen("S.SCR", 1, image_);
+  EXPECT_EQ(ch(1, 1), 'A');
+
+  // Found nowhere: the screen says what the program always said, and the
+  // note for after the exit names each place looked in.
+  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/none").c_str(), 1);
+  EXPECT_EQ(exit_status_of([&] { read_screen_path("S.SCR", 1, image_); }), 1);
+  EXPECT_EQ(text(1, 1, 35), "Unable to open screen file: <S.SCR>");
+  std::string note = pc::dos_exit_note();
+  for (const std::string& place :
+       {dir_.path() + "/S.SCR", dir_.path() + "/A/S.SCR",
+        dir_.path() + "/none/S.SCR (the data directory, VEMRA_DATA_DIR)"})
+    EXPECT_NE(note.find(place), std::string::npos) << place << " not in: " << note;
+  ::setenv("VEMRA_DATA_DIR", saved_data.c_str(), 1);
+}
+
 TEST_F(ScreenFileTest, EmptyPathEntryMeansTheRootDirectory) {
   // The caller's name may carry a directory part: from the root, this one
   // leads back into the test directory.

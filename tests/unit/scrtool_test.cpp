@@ -1,6 +1,8 @@
 // scrtool as a user runs it: the built binary, its exit status, its output
 // and the bytes of the files it writes.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,12 +24,24 @@ struct Result {
 
 // Runs scrtool with the arguments, standard input from /dev/null (so no
 // terminal), output into files of the current (temporary) directory.
-Result scrtool(const std::vector<std::string>& args) {
+// Where standard output goes (default: a file that is read back), and a
+// limit on the size of the files the program writes (0: none).
+struct RunOptions {
+  const char* out = nullptr;
+  rlim_t file_size_limit = 0;
+};
+
+Result scrtool(const std::vector<std::string>& args, RunOptions options = {}) {
   std::string binary = VEMRA_TEST_BINDIR "/scrtool";
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (options.file_size_limit) {
+      struct rlimit limit = {options.file_size_limit, options.file_size_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = options.out ? ::open(options.out, O_WRONLY)
+                          : ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
     ::dup2(out, 1);
@@ -42,7 +56,7 @@ Result scrtool(const std::vector<std::string>& args) {
   ::waitpid(pid, &wstatus, 0);
   Result r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  auto out = read_file(".out"), err = read_file(".err");
+  auto out = options.out ? std::vector<uint8_t>{} : read_file(".out"), err = read_file(".err");
   r.out.assign(out.begin(), out.end());
   r.err.assign(err.begin(), err.end());
   std::filesystem::remove(".out");
@@ -169,6 +183,114 @@ TEST(Scrtool, CompileFaultLeavesTheOldOutputAndNoTemporaryFile) {
   // Nor is a new output made.
   EXPECT_EQ(scrtool({"compile", "bad.src", "-o", "new.scr"}).status, 1);
   EXPECT_FALSE(std::filesystem::exists("new.scr"));
+}
+
+TEST(Scrtool, OutputsAreWrittenAsCpWritesThem) {
+  TempDir dir;
+  write_file("orig.scr", sample_file());
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-o", "orig.src"}).status, 0);
+  const auto entries_before = directory_entries();
+
+  // '-' is standard output in every command that names an output.
+  Result c = scrtool({"compile", "orig.src", "-o", "-"});
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(text_bytes(c.out), sample_file());
+  Result d = scrtool({"decompile", "orig.scr", "-o", "-"});
+  EXPECT_EQ(text_bytes(d.out), read_file("orig.src"));
+  EXPECT_EQ(directory_entries(), entries_before);  // no file named "-"
+
+  // A read-only output is refused and kept.
+  write_file("ro.scr", {1, 2, 3});
+  ::chmod("ro.scr", 0444);
+  Result ro = scrtool({"compile", "orig.src", "-o", "ro.scr"});
+  EXPECT_EQ(ro.status, 1);
+  EXPECT_EQ(ro.err, "scrtool: cannot write ro.scr: Permission denied (the file is read-only)\n");
+  EXPECT_EQ(read_file("ro.scr"), (std::vector<uint8_t>{1, 2, 3}));
+
+  // Through a symbolic link the target is written, keeping its mode; the
+  // link stays a link. A link to nothing is refused.
+  std::filesystem::create_directory("sub");
+  write_file("sub/target.scr", {4});
+  ::chmod("sub/target.scr", 0640);
+  std::filesystem::create_symlink("sub/target.scr", "link.scr");
+  Result l = scrtool({"compile", "orig.src", "-o", "link.scr"});
+  EXPECT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(std::filesystem::is_symlink("link.scr"));
+  EXPECT_EQ(read_file("sub/target.scr"), sample_file());
+  struct stat st;
+  ASSERT_EQ(::stat("sub/target.scr", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::filesystem::create_symlink("nowhere.scr", "dangling.scr");
+  Result dl = scrtool({"compile", "orig.src", "-o", "dangling.scr"});
+  EXPECT_EQ(dl.status, 1);
+  EXPECT_EQ(dl.err, "scrtool: cannot write dangling.scr: it is a symbolic link to nothing\n");
+  EXPECT_FALSE(std::filesystem::exists("nowhere.scr"));
+
+  // A file-size limit is a write failure like any other: the old output
+  // stays, and no temporary file is left behind.
+  write_file("out.scr", {7});
+  const auto entries = directory_entries();
+  for (const char* output : {"out.scr", "new.scr"}) {
+    Result x = scrtool({"compile", "orig.src", "-o", output}, {.file_size_limit = 5000});
+    EXPECT_EQ(x.status, 1) << output;
+    EXPECT_EQ(x.err, std::string("scrtool: cannot write ") + output + ": File too large\n");
+    EXPECT_EQ(directory_entries(), entries);
+  }
+  EXPECT_EQ(read_file("out.scr"), std::vector<uint8_t>{7});
+
+  // Nor may standard output fail unnoticed, even for --help.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"list", "--help"},
+        {"decompile", "orig.scr"}}) {
+    Result full = scrtool(args, {.out = "/dev/full"});
+    EXPECT_EQ(full.status, 1) << args[0];
+    EXPECT_EQ(full.err, "scrtool: cannot write to standard output: No space left on device\n");
+  }
+}
+
+TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
+  TempDir dir;
+  ::setenv("VEMRA_DATA_DIR", VEMRA_TEST_DATADIR, 1);
+  // The shipped file, from a directory that has none, under any case.
+  for (const char* name : {"vemra.scr", "VEMRA.SCR"}) {
+    Result l = scrtool({"list", name});
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.out.substr(0, l.out.find('\n')), std::string(name) + ": 26 records");
+    EXPECT_EQ(scrtool({"decompile", name, "-r", "2"}).status, 0);
+  }
+  Result missing = scrtool({"list", "nothere.scr"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.substr(0, missing.err.find('\n')),
+            "scrtool: cannot open nothere.scr: No such file or directory");
+  EXPECT_NE(missing.err.find(std::string(VEMRA_TEST_DATADIR "/nothere.scr too (the data "
+                                         "directory, VEMRA_DATA_DIR)")),
+            std::string::npos)
+      << missing.err;
+
+  // An empty file gets one answer from every command.
+  write_file("empty.scr", {});
+  for (const char* command : {"list", "decompile", "show"}) {
+    Result r = scrtool({command, "empty.scr"});
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, "scrtool: empty.scr is empty: it holds no records\n") << command;
+  }
+  // Nothing larger than a screen file can be is read into memory.
+  Result z = scrtool({"list", "/dev/zero"});
+  EXPECT_EQ(z.status, 1);
+  EXPECT_EQ(z.err, "scrtool: /dev/zero is too large for a screen file: more than 131068000 bytes\n");
+  {
+    std::FILE* f = std::fopen("huge.scr", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), 131068000 + 4000), 0);  // sparse
+    std::fclose(f);
+  }
+  Result h = scrtool({"decompile", "huge.scr"});
+  EXPECT_EQ(h.status, 1);
+  EXPECT_EQ(h.err,
+            "scrtool: huge.scr is too large for a screen file: 131072000 bytes, at most "
+            "131068000\n");
+  Result d = scrtool({"show", "-"});
+  EXPECT_EQ(d.status, 2);
 }
 
 TEST(Scrtool, ListShowsCountAndFirstTextOfEachRecord) {
