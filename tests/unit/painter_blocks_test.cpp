@@ -603,3 +603,96 @@ TEST_F(BlockTest, BoxAfterEscapeInTheMenuUsesTheSetInForce) {
 
 }  // namespace
 }  // namespace vemra::test
+
+namespace vemra::test {
+namespace {
+
+using namespace pc::keys;
+
+// Every key in every modal state: nothing but what the key means happens.
+class ModalKeysTest : public PainterTest {};
+
+TEST_F(ModalKeysTest, EveryKeyWhileMarkingOrChoosingADestination) {
+  letters(0x1E);
+  auto before = snapshot();
+  const std::string commands = "CDMBXFcdmbxf";
+  for (int code = 0; code < 256; ++code) {
+    // An extended key of this scan code and a character key of this code,
+    // then Escape: the screen is as it was at F3.
+    painter.cur_row = 12, painter.cur_col = 40;
+    press({{0, static_cast<uint8_t>(code)}});
+    if (code != 27 && commands.find(static_cast<char>(code)) == std::string::npos)
+      press({{static_cast<uint8_t>(code), 0}});
+    press({esc});
+    block_command();
+    ASSERT_TRUE(picture_equals(before)) << code;
+    ASSERT_EQ(keys().keys_left(), 0u) << code;
+    // The same keys while choosing a copy destination.
+    painter.cur_row = 12, painter.cur_col = 40;
+    press({{'c', 46}, {0, static_cast<uint8_t>(code)}});
+    if (code != 13 && code != 27) press({{static_cast<uint8_t>(code), 0}});
+    press({esc});
+    block_command();
+    ASSERT_TRUE(picture_equals(before)) << code;
+    ASSERT_GE(painter.cur_row, 1);
+    ASSERT_LE(painter.cur_row, 24);
+    ASSERT_GE(painter.cur_col, 1);
+    ASSERT_LE(painter.cur_col, 80);
+  }
+  EXPECT_EQ(painter.screen_changed, 0);
+  EXPECT_EQ(painter.block_top, 0);
+}
+
+TEST_F(ModalKeysTest, EveryKeyInTheDialogs) {
+  letters(0x1E);
+  auto before = snapshot();
+  for (int code = 0; code < 256; ++code) {
+    uint8_t c = static_cast<uint8_t>(code);
+    // Colour chart: any key but the arrows, Alt-B, Enter and Escape is ignored.
+    press({{0, c}});
+    if (c != 13 && c != 27) press({{c, 0}});
+    press({esc});
+    EXPECT_EQ(choose_color(), 0);
+    ASSERT_TRUE(picture_equals(before)) << code;
+    ASSERT_GE(painter.cur_fg, 0);
+    ASSERT_LE(painter.cur_fg, 15);
+    ASSERT_GE(painter.cur_bg, 0);
+    ASSERT_LE(painter.cur_bg, 7);
+    // Style menu.
+    press({{0, c}});
+    if (c != 13 && c != 27) press({{c, 0}});
+    press({esc});
+    EXPECT_EQ(choose_line_style(), 27);
+    ASSERT_TRUE(picture_equals(before)) << code;
+    // Replacement charts: extended keys are ignored, character keys other
+    // than Enter close them.
+    press({{0, c}, esc});
+    EXPECT_EQ(replace_foreground(), 0);
+    press({{0, c}, esc});
+    EXPECT_EQ(replace_background(), 0);
+    ASSERT_TRUE(picture_equals(before)) << code;
+    ASSERT_EQ(keys().keys_left(), 0u) << code;
+  }
+  EXPECT_EQ(painter.screen_changed, 0);
+}
+
+TEST_F(ModalKeysTest, EveryKeyInLineDrawing) {
+  letters(0x1E);
+  auto before = snapshot();
+  for (int code = 0; code < 256; ++code) {
+    uint8_t c = static_cast<uint8_t>(code);
+    bool arrow_or_f2 = c == 72 || c == 75 || c == 77 || c == 80 || c == 60;
+    press({enter});
+    if (!arrow_or_f2) press({{0, c}});
+    if (c != 27 && c != 'e' && c != 'E' && c != 'l' && c != 'L') press({{c, 0}});
+    press({esc});
+    painter.cur_row = 12, painter.cur_col = 40;
+    line_draw_mode();
+    ASSERT_TRUE(picture_equals(before)) << code;
+    ASSERT_EQ(keys().keys_left(), 0u) << code;
+  }
+  EXPECT_EQ(painter.screen_changed, 0);
+}
+
+}  // namespace
+}  // namespace vemra::test
