@@ -1,0 +1,274 @@
+// Block mode: a rectangle of the picture marked with the cursor keys and
+// copied, moved, blanked, filled, recoloured or boxed; and the F7 paste of the
+// saved block. block_image, taken as F3 found the screen, is the source of
+// every restore and every paste.
+#include "painter/painter.h"
+#include "screenlib/keys.h"
+#include "screenlib/region.h"
+#include "screenlib/screenfile.h"
+#include "screenlib/strings.h"
+#include "screenlib/video.h"
+
+namespace vemra {
+namespace {
+
+constexpr int16_t kTab = 9, kEnter = 13, kEscape = 27;
+constexpr int16_t kScanHome = 71, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
+                  kScanDown = 80, kScanCtrlLeft = 115, kScanCtrlRight = 116;
+
+struct Rect {
+  int16_t top, left, bottom, right;
+  int16_t width() const { return static_cast<int16_t>(right - left + 1); }
+};
+
+// One row's worth of blanks or of the fill character.
+char block_line[81];
+
+int16_t clamped(int16_t value, int16_t low, int16_t high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+Rect rect_between(int16_t row1, int16_t col1, int16_t row2, int16_t col2) {
+  return {row1 < row2 ? row1 : row2, col1 < col2 ? col1 : col2, row1 > row2 ? row1 : row2,
+          col1 > col2 ? col1 : col2};
+}
+
+void put_prompt(const char* text) {
+  locate(25, 1);
+  put_text(text, painter.prompt_fg, painter.prompt_bg);
+}
+
+void restore_from_block_image(int16_t top, int16_t left, int16_t bottom, int16_t right) {
+  show_region(block_image, top, left, bottom, right, top, left);
+}
+
+// Takes the highlight off the cells of `old` that the new highlight `now`
+// will not cover. Cells in both keep their highlight throughout, so the
+// screen never shows them unhighlighted in between and a corner movement
+// changes on the screen only the strip it adds or removes.
+void unhighlight_outside(const Rect& old, const Rect& now) {
+  int16_t above_end = old.bottom < now.top - 1 ? old.bottom : static_cast<int16_t>(now.top - 1);
+  restore_from_block_image(old.top, old.left, above_end, old.right);
+  int16_t below_start = old.top > now.bottom + 1 ? old.top : static_cast<int16_t>(now.bottom + 1);
+  restore_from_block_image(below_start, old.left, old.bottom, old.right);
+  int16_t mid_top = old.top > now.top ? old.top : now.top;
+  int16_t mid_bottom = old.bottom < now.bottom ? old.bottom : now.bottom;
+  int16_t left_end = old.right < now.left - 1 ? old.right : static_cast<int16_t>(now.left - 1);
+  restore_from_block_image(mid_top, old.left, mid_bottom, left_end);
+  int16_t right_start = old.left > now.right + 1 ? old.left : static_cast<int16_t>(now.right + 1);
+  restore_from_block_image(mid_top, right_start, mid_bottom, old.right);
+}
+
+void highlight(const Rect& b) { paint_region(b.top, b.left, b.bottom, b.right, 0, 7, 0); }
+
+void write_rows(const Rect& b, char character) {
+  repeat_char(character, b.width(), block_line);
+  for (int16_t r = b.top; r <= b.bottom; ++r) {
+    locate(r, b.left);
+    put_text(block_line, painter.cur_fg, painter.cur_bg);
+  }
+}
+
+void save_block(const Rect& b) {
+  painter.block_top = b.top;
+  painter.block_left = b.left;
+  painter.block_bottom = b.bottom;
+  painter.block_right = b.right;
+}
+
+void paste_at_cursor(const Rect& b) {
+  show_region(block_image, b.top, b.left, b.bottom, b.right, painter.cur_row, painter.cur_col);
+}
+
+void restore_whole_screen() {
+  show_image(block_image);
+  draw_status_line();
+}
+
+// Moves the painter's cursor to a copy or move destination; true after
+// Enter, false after Escape.
+bool choose_destination() {
+  for (;;) {
+    locate(painter.cur_row, painter.cur_col);
+    int16_t key = painter_get_key(&scan_code);
+    if (key == kEscape) return false;
+    if (key == kEnter) return true;
+    if (key == 0) {
+      switch (scan_code) {
+        case kScanDown: ++painter.cur_row; break;
+        case kScanUp: --painter.cur_row; break;
+        case kScanLeft: --painter.cur_col; break;
+        case kScanRight: ++painter.cur_col; break;
+        case kScanCtrlLeft: word_left(&painter.cur_row, &painter.cur_col); break;
+        case kScanCtrlRight: word_right(&painter.cur_row, &painter.cur_col); break;
+        case kScanHome: painter.cur_col = 1; break;
+        case kScanEnd: line_end(&painter.cur_row, &painter.cur_col); break;
+        default: break;
+      }
+    }
+    // Each wraps on its own: the column stays on its row.
+    if (painter.cur_row < 1) painter.cur_row = 24;
+    if (painter.cur_row > 24) painter.cur_row = 1;
+    if (painter.cur_col < 1) painter.cur_col = 80;
+    if (painter.cur_col > 80) painter.cur_col = 1;
+  }
+}
+
+void blank_block(const Rect& b) {
+  write_rows(b, ' ');
+  save_block(b);
+  painter.screen_changed = 1;
+}
+
+void fill_block(const Rect& b) {
+  char prompt[78];
+  repeat_char(' ', 77, prompt);
+  const char* ask = "Enter the fill character:";
+  for (int i = 0; ask[i] != '\0'; ++i) prompt[i] = ask[i];
+  locate(25, 1);
+  put_text(prompt, 0, 3);
+  locate(25, 27);
+  // Any key is the answer: Escape fills with 27, an extended key gives 0,
+  // which writes nothing.
+  char fill = static_cast<char>(painter_get_key(&scan_code));
+  restore_whole_screen();
+  write_rows(b, fill);
+  painter.screen_changed = 1;
+}
+
+void copy_block(const Rect& b) {
+  put_prompt("  Use arrow keys to move where you wish block to be copied, then press ENTER.  ");
+  bool chosen = choose_destination();
+  restore_whole_screen();
+  if (!chosen) return;
+  save_block(b);
+  paste_at_cursor(b);
+  painter.screen_changed = 1;
+}
+
+void move_block(const Rect& b) {
+  char prompt[80];
+  repeat_char(' ', 79, prompt);
+  const char* say = "  Use arrow keys to move where you wish block to be moved...";
+  for (int i = 0; say[i] != '\0'; ++i) prompt[i] = say[i];
+  put_prompt(prompt);
+  if (!choose_destination()) {
+    restore_whole_screen();
+    return;
+  }
+  // The paste reads block_image, taken before the source was blanked, so an
+  // overlapping destination still receives the whole block.
+  write_rows(b, ' ');
+  save_block(b);
+  paste_at_cursor(b);
+  painter.screen_changed = 1;
+}
+
+void recolor_block(const Rect& b) {
+  int16_t kept_fg = painter.cur_fg, kept_bg = painter.cur_bg, kept_blink = painter.blink_add;
+  choose_color();  // after Escape the block takes the colour the dialog left
+  read_window_path(painter.ui_file_name, 1, ui_image, 8, 36, 14, 66, 8, 25);
+  locate(13, 44);
+  int16_t key = painter_get_key(&scan_code);
+  restore_whole_screen();
+  int16_t keep_mask = 0;
+  if (key == 'F' || key == 'f') keep_mask = 0xF0;
+  if (key == 'B' || key == 'b') keep_mask = 0x0F;
+  paint_region(b.top, b.left, b.bottom, b.right,
+               static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg,
+               keep_mask);
+  painter.cur_fg = kept_fg;
+  painter.cur_bg = kept_bg;
+  painter.blink_add = kept_blink;
+  painter.screen_changed = 1;
+}
+
+void put_line_char(int16_t character) { put_char(character, painter.cur_fg, painter.cur_bg); }
+
+void box_block(const Rect& b) {
+  // Escape in the menu gives 27, which leaves the set as it was last filled.
+  set_line_chars(choose_line_style());
+  restore_whole_screen();
+  int16_t inner = static_cast<int16_t>(b.right - b.left - 1);
+  locate(b.top, b.left);
+  put_line_char(line_chars.top_left);
+  for (int16_t k = 0; k < inner; ++k) put_line_char(line_chars.horizontal);
+  put_line_char(line_chars.top_right);
+  for (int16_t r = static_cast<int16_t>(b.top + 1); r < b.bottom; ++r) {
+    locate(r, b.left);
+    put_line_char(line_chars.vertical);
+    locate(r, b.right);
+    put_line_char(line_chars.vertical);
+  }
+  // After the top edge: on a block one row high the bottom edge is what stays.
+  locate(b.bottom, b.left);
+  put_line_char(line_chars.bottom_left);
+  for (int16_t k = 0; k < inner; ++k) put_line_char(line_chars.horizontal);
+  put_line_char(line_chars.bottom_right);
+  painter.screen_changed = 1;
+}
+
+}  // namespace
+
+void block_command() {
+  save_screen(block_image);
+  put_prompt("  Use the arrow keys to define your block then press C D M B X F or ESC to Quit");
+  const int16_t anchor_row = clamped(painter.cur_row, 1, 24);
+  const int16_t anchor_col = clamped(painter.cur_col, 1, 80);
+  int16_t corner_row = anchor_row, corner_col = anchor_col;
+  Rect block = rect_between(anchor_row, anchor_col, corner_row, corner_col);
+  bool highlighted = false;
+  for (;;) {
+    locate(corner_row, corner_col);
+    int16_t key = painter_get_key(&scan_code);
+    if (key >= 'a' && key <= 'z') key = static_cast<int16_t>(key - 32);
+    switch (key) {
+      case 'C': copy_block(block); return;
+      case 'D': blank_block(block); return;
+      case 'M': move_block(block); return;
+      case 'B': box_block(block); return;
+      case 'X': recolor_block(block); return;
+      case 'F': fill_block(block); return;
+      case kEscape: restore_whole_screen(); return;
+      default: break;
+    }
+    if (key != 0 && key != kTab) continue;
+    if (key == kTab) {
+      corner_col = static_cast<int16_t>(corner_col + 8);
+    } else {
+      switch (scan_code) {
+        case kScanDown: ++corner_row; break;
+        case kScanUp: --corner_row; break;
+        case kScanRight: ++corner_col; break;
+        case kScanLeft: --corner_col; break;
+        case kScanCtrlLeft: word_left(&corner_row, &corner_col); break;
+        case kScanCtrlRight: word_right(&corner_row, &corner_col); break;
+        case kScanHome: corner_col = 1; break;
+        case kScanEnd: line_end(&corner_row, &corner_col); break;
+        default: break;
+      }
+    }
+    corner_row = clamped(corner_row, 1, 24);
+    corner_col = clamped(corner_col, 1, 80);
+    Rect now = rect_between(anchor_row, anchor_col, corner_row, corner_col);
+    if (highlighted) unhighlight_outside(block, now);
+    block = now;
+    highlight(block);
+    highlighted = true;
+  }
+}
+
+void paste_block() {
+  if (painter.block_top == 0) return;
+  Rect b{painter.block_top, painter.block_left, painter.block_bottom, painter.block_right};
+  paste_at_cursor(b);
+  painter.screen_changed = 1;
+  // Cells pasted onto the status line's row would stay in the gaps between
+  // its texts; that row is cleared first when the paste reached it.
+  long last_cell = (painter.cur_row - 1 + (b.bottom - b.top)) * 80L + (painter.cur_col - 1) +
+                   b.width() - 1;
+  if (last_cell >= 24 * 80L) scroll_window(1, 1, 0, 7, 25, 1, 25, 80);
+  draw_status_line();
+}
+
+}  // namespace vemra
