@@ -1,0 +1,330 @@
+// The painter's own screen files as built: every window in its rectangle, the
+// places the painter writes left blank in the colours it writes them in, the
+// chart and menu geometry its markers rely on (data/records.md), the manual's
+// coverage of the keys, and QOR.BW as the documented rule applied to QOR.SCR.
+
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness.h"
+
+namespace vemra::test {
+namespace {
+
+constexpr int kRecords = 15;
+
+struct ScreenFile {
+  std::vector<uint8_t> bytes;
+  size_t offset(int n, int r, int c) const { return (n - 1) * 4000 + (r - 1) * 160 + (c - 1) * 2; }
+  uint8_t ch(int n, int r, int c) const { return bytes.at(offset(n, r, c)); }
+  uint8_t at(int n, int r, int c) const { return bytes.at(offset(n, r, c) + 1); }
+  bool blank(int n, int r, int c) const { return ch(n, r, c) == ' '; }
+  // The characters of a rectangle, one line per row.
+  std::string text(int n, int top, int left, int bottom, int right) const {
+    std::string s;
+    for (int r = top; r <= bottom; ++r) {
+      for (int c = left; c <= right; ++c) s += static_cast<char>(ch(n, r, c));
+      s += '\n';
+    }
+    return s;
+  }
+};
+
+ScreenFile load(const std::string& name) { return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)}; }
+
+std::string where(int n, int r, int c) {
+  return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " + std::to_string(c);
+}
+
+struct Rect {
+  int record, top, left, bottom, right;
+  const char* use;
+};
+
+// The windows of the painter's own file, in record coordinates.
+const Rect kWindows[] = {
+    {1, 1, 1, 7, 29, "cannot open"},          {1, 1, 30, 7, 55, "past the end"},
+    {1, 8, 36, 14, 66, "recolour question"},  {1, 16, 1, 23, 42, "load dialog"},
+    {2, 1, 1, 16, 36, "help page 1"},         {2, 1, 39, 16, 74, "help page 2"},
+    {3, 1, 1, 19, 66, "help page 3"},         {4, 1, 1, 19, 66, "help page 4"},
+    {5, 1, 1, 19, 66, "help page 5"},         {6, 1, 1, 19, 66, "help page 6"},
+    {7, 1, 1, 19, 66, "help page 7"},         {8, 1, 1, 19, 66, "help page 8"},
+    {10, 1, 1, 24, 40, "reference page 1"},   {10, 1, 41, 24, 80, "reference page 2"},
+    {11, 1, 1, 24, 40, "reference page 3"},   {11, 1, 41, 24, 80, "reference page 4"},
+    {12, 1, 1, 24, 40, "reference page 5"},   {12, 1, 41, 8, 75, "save question"},
+    {12, 9, 41, 16, 75, "save dialog"},       {12, 17, 41, 24, 75, "cannot open for writing"},
+    {13, 1, 1, 9, 46, "line style menu"},     {13, 11, 1, 20, 74, "note window"},
+};
+
+// Cells the painter writes in colours of its own, whatever the file: the
+// record keeps them blank in those colours so the window looks the same
+// before and after. In record coordinates (screen position in the comment).
+struct Spot {
+  int record, row, left, right;
+  uint8_t colour, bw;  // the attribute in QOR.SCR and in QOR.BW; 0: only the cursor waits there
+  const char* use;
+};
+const Spot kSpots[] = {
+    {1, 13, 55, 55, 0, 0, "recolour answer (screen 13, 44)"},
+    {1, 19, 15, 40, 0x5F, 0x5F, "load file name field (screen 11, 33-58)"},
+    {1, 21, 15, 18, 0x5F, 0x5F, "load screen number field (screen 13, 33-36)"},
+    {1, 22, 3, 4, 0x5F, 0x5F, "load dialog prompts (screen 14, 21-22)"},
+    {12, 5, 51, 51, 0, 0, "save question answer (screen 12, 30)"},
+    {12, 11, 49, 73, 0x4F, 0x4F, "save file name field (screen 10, 28-52)"},
+    {12, 13, 55, 57, 0x4F, 0x4F, "save screen number field (screen 12, 34-36)"},
+    {12, 13, 58, 59, 0x4F, 0x4F, "save screen number prompt (screen 12, 37-38)"},
+    {12, 15, 61, 66, 0x30, 0x30, "next-screen hint (screen 14, 40)"},
+    {12, 21, 45, 74, 0x30, 0x30, "the name that cannot be written (screen 12, 24)"},
+};
+
+class QorFile : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    f = load(GetParam());
+    ASSERT_EQ(f.bytes.size(), 15u * 4000u);
+  }
+  bool colour() const { return std::string(GetParam()) == "QOR.SCR"; }
+  ScreenFile f;
+};
+
+bool inside(const Rect& w, int n, int r, int c) {
+  return w.record == n && r >= w.top && r <= w.bottom && c >= w.left && c <= w.right;
+}
+
+TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
+  const std::set<uint8_t> v = {0xB3, 0xBA}, h = {0xC4, 0xCD};
+  for (const Rect& w : kWindows) {
+    const int n = w.record;
+    EXPECT_TRUE(f.ch(n, w.top, w.left) == 0xC9 || f.ch(n, w.top, w.left) == 0xDA) << w.use;
+    EXPECT_TRUE(f.ch(n, w.top, w.right) == 0xBB || f.ch(n, w.top, w.right) == 0xBF) << w.use;
+    EXPECT_TRUE(f.ch(n, w.bottom, w.left) == 0xC8 || f.ch(n, w.bottom, w.left) == 0xC0) << w.use;
+    EXPECT_TRUE(f.ch(n, w.bottom, w.right) == 0xBC || f.ch(n, w.bottom, w.right) == 0xD9) << w.use;
+    for (int r = w.top + 1; r < w.bottom; ++r) {
+      EXPECT_TRUE(v.count(f.ch(n, r, w.left))) << w.use << " " << where(n, r, w.left);
+      EXPECT_TRUE(v.count(f.ch(n, r, w.right))) << w.use << " " << where(n, r, w.right);
+    }
+    for (int c = w.left + 1; c < w.right; ++c)
+      EXPECT_TRUE(h.count(f.ch(n, w.bottom, c))) << w.use << " " << where(n, w.bottom, c);
+    EXPECT_TRUE(h.count(f.ch(n, w.top, w.left + 1))) << w.use;
+    // Something to read inside, and the frame's cells share the window's
+    // background, so no part of the record outside it shows.
+    int letters = 0;
+    for (int r = w.top + 1; r < w.bottom; ++r)
+      for (int c = w.left + 1; c < w.right; ++c) letters += std::isalpha(f.ch(n, r, c)) != 0;
+    if (std::string(w.use) != "note window") { EXPECT_GT(letters, 20) << w.use; }
+  }
+  // Nothing of a window record lies outside its windows.
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13})
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        bool in = false;
+        for (const Rect& w : kWindows) in |= inside(w, n, r, c);
+        if (!in) { EXPECT_TRUE(f.blank(n, r, c)) << where(n, r, c); }
+      }
+}
+
+TEST_P(QorFile, PlacesThePainterWritesAreBlankInItsColours) {
+  for (const Spot& s : kSpots)
+    for (int c = s.left; c <= s.right; ++c) {
+      EXPECT_TRUE(f.blank(s.record, s.row, c)) << s.use << " " << where(s.record, s.row, c);
+      if (s.colour) { EXPECT_EQ(f.at(s.record, s.row, c), colour() ? s.colour : s.bw) << s.use << " " << where(s.record, s.row, c); }
+    }
+  // Fields and the hint stand apart from their labels.
+  EXPECT_TRUE(f.blank(1, 19, 14) && f.blank(1, 19, 41) && f.blank(1, 21, 14)) << "load fields";
+  EXPECT_TRUE(f.blank(12, 11, 48) && f.blank(12, 11, 74) && f.blank(12, 13, 54)) << "save fields";
+  EXPECT_TRUE(f.blank(12, 15, 60)) << "hint label";
+  EXPECT_TRUE(f.blank(1, 13, 54)) << "recolour answer";
+  EXPECT_TRUE(f.blank(12, 5, 50) && f.blank(12, 5, 52)) << "save answer";
+  // The note window's writing area (screen rows 15-22, columns 5-74) is
+  // blank in the note colours: 15 on 4, or 0 on 7 in black and white.
+  for (int r = 12; r <= 19; ++r)
+    for (int c = 3; c <= 72; ++c) {
+      EXPECT_TRUE(f.blank(13, r, c)) << where(13, r, c);
+      EXPECT_EQ(f.at(13, r, c), colour() ? 0x4F : 0x70) << where(13, r, c);
+    }
+}
+
+// A marker box of 5 columns and 3 rows around the centre (row, col): every
+// cell of it outside the three middle cells must be blank in `colour`.
+void expect_marker_cells(const ScreenFile& f, int n, int row, int col, uint8_t colour) {
+  for (int r = row - 1; r <= row + 1; ++r)
+    for (int c = col - 2; c <= col + 2; ++c) {
+      if (r == row && c >= col - 1 && c <= col + 1) continue;
+      EXPECT_TRUE(f.blank(n, r, c)) << where(n, r, c);
+      EXPECT_EQ(f.at(n, r, c), colour) << where(n, r, c);
+    }
+}
+
+TEST_P(QorFile, ColourChartShowsEveryPairWhereItsMarkerFramesIt) {
+  for (int b = 0; b < 8; ++b)
+    for (int fg = 0; fg < 16; ++fg) {
+      int row = 2 * b + 3, col = 4 * fg + 5;
+      expect_marker_cells(f, 9, row, col, 0x07);
+      // Both files show each pair in itself: the chart is what gets typed.
+      for (int c = col - 1; c <= col + 1; ++c) EXPECT_EQ(f.at(9, row, c), b * 16 + fg) << where(9, row, c);
+      EXPECT_FALSE(f.blank(9, row, col)) << where(9, row, col);
+    }
+  // The sample area, which the chart paints in the chosen colour, holds
+  // characters that show both foreground and background.
+  int chars = 0;
+  for (int r = 20; r <= 24; ++r)
+    for (int c = 50; c <= 64; ++c) chars += !f.blank(9, r, c);
+  EXPECT_GT(chars, 30);
+  // The column of foregrounds and the rows of backgrounds are labelled.
+  EXPECT_EQ(f.ch(9, 1, 65), '5');
+  EXPECT_EQ(f.ch(9, 1, 64), '1');
+  EXPECT_EQ(f.ch(9, 17, 1), '7');
+}
+
+TEST_P(QorFile, ReplacementChartsShowTheirColoursTwice) {
+  for (int row : {9, 17}) {
+    for (int fg = 0; fg < 16; ++fg) {
+      int col = 4 * fg + 9;
+      expect_marker_cells(f, 14, row, col, 0x07);
+      for (int c = col - 1; c <= col + 1; ++c) {
+        EXPECT_EQ(f.at(14, row, c) & 15, fg) << where(14, row, c);
+        EXPECT_FALSE(f.blank(14, row, c)) << where(14, row, c);
+      }
+    }
+    for (int b = 0; b < 8; ++b) {
+      int col = 4 * b + 25;
+      expect_marker_cells(f, 15, row, col, 0x07);
+      for (int c = col - 1; c <= col + 1; ++c) EXPECT_EQ(f.at(15, row, c) >> 4, b) << where(15, row, c);
+    }
+  }
+}
+
+TEST_P(QorFile, StyleMenuSamplesStandInTheirMarkers) {
+  // The menu is shown at screen row 7, column 17; style n's marker covers
+  // screen rows 8-10, columns 4n+15 to 4n+19, drawn and erased in 15 on 4:
+  // record rows 2-4, columns 4n-1 to 4n+3.
+  const uint8_t horizontal[] = {196, 205, 176, 177, 178, 219, 220, 223, 221, 222};
+  for (int n = 1; n <= 10; ++n) {
+    expect_marker_cells(f, 13, 3, 4 * n + 1, 0x4F);
+    bool shown = false;
+    for (int c = 4 * n; c <= 4 * n + 2; ++c) shown |= f.ch(13, 3, c) == horizontal[n - 1];
+    EXPECT_TRUE(shown) << "style " << n;
+  }
+}
+
+TEST_P(QorFile, NoTextIsDrawnInItsOwnBackground) {
+  for (int n = 1; n <= kRecords; ++n)
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        if (f.blank(n, r, c)) continue;
+        bool sample = (n == 9 && r <= 17 && r % 2 == 1 && c >= 4 && c <= 66) || (n == 14 && (r == 9 || r == 17));
+        if (!sample) { EXPECT_NE(f.at(n, r, c) & 15, (f.at(n, r, c) >> 4) & 7) << where(n, r, c); }
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourAndBw, QorFile, ::testing::Values("QOR.SCR", "QOR.BW"),
+                         [](const auto& info) { return std::string(info.param) == "QOR.SCR" ? "Colour" : "Bw"; });
+
+// The help and reference pages are the manual: every key of the editing
+// loop, block mode, line drawing, the charts, the macro tokens and the
+// command line is named there, and each page says which page it is.
+TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
+  ScreenFile f = load("QOR.SCR");
+  ASSERT_EQ(f.bytes.size(), 60000u);
+  std::string help = f.text(2, 1, 1, 16, 36) + f.text(2, 1, 39, 16, 74), ref;
+  for (int n = 3; n <= 8; ++n) help += f.text(n, 1, 1, 19, 66);
+  for (int n = 10; n <= 11; ++n) ref += f.text(n, 1, 1, 24, 40) + f.text(n, 1, 41, 24, 80);
+  ref += f.text(12, 1, 1, 24, 40);
+  const std::string left = "Ctrl-\x1B", right = "Ctrl-\x1A";
+  const std::vector<std::string> keys = {
+      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Home", "End", "PgUp", "PgDn",
+      "Ins", "Del", "Alt-W", "Alt-I", "Alt-D", "Alt-F", "Alt-X", "Alt-C", "Alt-B", "Alt-M", "Alt-F9",
+      "Alt-F10", left, right, "Backspace", "Enter", "Ctrl-P", "Esc", "Tab", "screen.fil", "macro.dat",
+      "qor [FILE [N]] [/B] [/S] [/M]", "-b", "-s", "-m",
+      "{F1}", "{F10}", "{HOME}", "{UP}", "{PGUP}", "{LEFT}", "{RIGHT}", "{END}", "{DOWN}", "{PGDN}",
+      "{INS}", "{DEL}", "{CTRL_LEFT}", "{CTRL_RIGHT}", "{ALTW}", "{ALTI}", "{ALTD}", "{ALTF}",
+      "{ALTC}", "{ALTB}", "{CR}", "{TAB}", "{ESC}", "{CTRL_P}", "{BACKSPACE}", "{INTERUPTOK}",
+      "{GETKEY}", "{PAUSE", "\\{", "\\\\"};
+  for (const std::string& k : keys) {
+    EXPECT_NE(help.find(k), std::string::npos) << "help pages lack " << k;
+    EXPECT_NE(ref.find(k), std::string::npos) << "reference pages lack " << k;
+  }
+  // The commands of block mode and line drawing, one per line.
+  for (const char* k : {"  C ", "  M ", "  D ", "  F ", "  X ", "  B ", "  E ", "  L "})
+    EXPECT_NE(help.find(k), std::string::npos) << "help pages lack the command" << k;
+  EXPECT_NE(help.find("Type Exit to return to"), std::string::npos);
+  // Page numbers in the top frames, in the order the painter shows them.
+  auto top = [&](int n, int left, int right) { return f.text(n, 1, left, 1, right); };
+  EXPECT_NE(top(2, 1, 36).find("1 of 8"), std::string::npos);
+  EXPECT_NE(top(2, 39, 74).find("2 of 8"), std::string::npos);
+  for (int n = 3; n <= 8; ++n)
+    EXPECT_NE(top(n, 1, 66).find(std::to_string(n) + " of 8"), std::string::npos) << "record " << n;
+  EXPECT_NE(top(10, 1, 40).find("1 of 5"), std::string::npos);
+  EXPECT_NE(top(10, 41, 80).find("2 of 5"), std::string::npos);
+  EXPECT_NE(top(11, 1, 40).find("3 of 5"), std::string::npos);
+  EXPECT_NE(top(11, 41, 80).find("4 of 5"), std::string::npos);
+  EXPECT_NE(top(12, 1, 40).find("5 of 5"), std::string::npos);
+  // Every message window names the key that goes on.
+  for (const Rect& w : kWindows) {
+    std::string use = w.use;
+    if (use == "cannot open" || use == "past the end" || use == "cannot open for writing") {
+      EXPECT_NE(f.text(w.record, w.top, w.left, w.bottom, w.right).find("ny key"), std::string::npos) << use;
+    }
+  }
+}
+
+// The rule of data/README.md, written out again so that the build's output
+// is checked against the documented rule, not against itself.
+uint8_t bw_rule(uint8_t a) {
+  int bg = (a >> 4) & 7, fg = a & 15;
+  uint8_t out = bg == 1 ? (fg >= 8 ? 0x1F : 0x17)
+                : bg == 0 ? (fg == 0 ? 0x00 : fg >= 8 ? 0x0F : 0x07)
+                          : 0x70;
+  return out | (a & 0x80);
+}
+
+// QOR.BW is the rule applied to QOR.SCR, except in the overridden records,
+// which keep the colours the painter writes itself and the chart samples.
+TEST(QorBw, IsTheColourFileByTheRuleExceptTheCellsThePainterColours) {
+  ScreenFile colour = load("QOR.SCR"), bw = load("QOR.BW");
+  ASSERT_EQ(colour.bytes.size(), 60000u);
+  ASSERT_EQ(bw.bytes.size(), 60000u);
+  std::set<std::pair<int, int>> kept[kRecords + 1];
+  for (const Spot& s : kSpots)
+    for (int c = s.left; c <= s.right; ++c)
+      if (s.colour) kept[s.record].insert({s.row, c});
+  for (int r = 2; r <= 4; ++r)
+    for (int c = 3; c <= 43; ++c) kept[13].insert({r, c});  // style menu markers
+  for (int r = 3; r <= 17; r += 2)
+    for (int c = 4; c <= 66; ++c) kept[9].insert({r, c});  // colour pairs
+  for (int r : {9, 17})
+    for (int c = 1; c <= 80; ++c) kept[14].insert({r, c}), kept[15].insert({r, c});  // samples
+  for (int n = 1; n <= kRecords; ++n)
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_EQ(bw.ch(n, r, c), colour.ch(n, r, c)) << where(n, r, c);
+        uint8_t a = bw.at(n, r, c), from = colour.at(n, r, c);
+        bool ok = a == bw_rule(from) || (kept[n].count({r, c}) && a == from);
+        EXPECT_TRUE(ok) << where(n, r, c) << ": " << int(a) << " from " << int(from);
+      }
+  // The override list names records that really differ from the rule.
+  std::ifstream list(std::string(VEMRA_TEST_SOURCEDIR) + "/data/QOR.BW.overrides.list");
+  std::string line;
+  int named = 0;
+  while (std::getline(list, line)) {
+    std::istringstream in(line.substr(0, line.find('#')));
+    int n;
+    if (!(in >> n)) continue;
+    ++named;
+    ASSERT_TRUE(n >= 1 && n <= kRecords) << n;
+    int differ = 0;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) differ += bw.at(n, r, c) != bw_rule(colour.at(n, r, c));
+    EXPECT_GT(differ, 0) << "override of record " << n << " changes nothing";
+  }
+  EXPECT_GT(named, 0);
+}
+
+}  // namespace
+}  // namespace vemra::test
