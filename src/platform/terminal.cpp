@@ -28,7 +28,7 @@ constexpr uint64_t kFrameNs = 1000000000ull / 60;
 // How far emulated time may run ahead of the host when the program reads the
 // clock: the time of day it reads is the host's within this, and a busy wait
 // on the clock sleeps in steps of about this length.
-constexpr uint64_t kClockLeadNs = 2000000;
+constexpr uint64_t kClockLeadNs = 5000000;
 
 // Modes that make keys unambiguous: xterm's metaSendsEscape (Alt as an ESC
 // prefix), modifyOtherKeys level 1 (Ctrl-Enter and friends get sequences
