@@ -499,6 +499,7 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
     write_out(notice);
     renderer_.invalidate(false);
     presented_once_ = false;
+    frame_held_ = false;  // nothing is painted over the notice
     for (;;) {
       bool ready = input_ready(-1);
       if (ready) {
