@@ -3,8 +3,11 @@
 //    framed form, of random cells in 16 colour pairs and for one typed
 //    character, against an ncurses program drawing the same screens;
 //  - CPU used while waiting for a key and during a delay_seconds pause;
-//  - emulated time of the screen effects at the original pace.
-// Byte counts and emulated times are deterministic; CPU figures are not.
+//  - the length of delay_seconds, and the time of the screen effects at the
+//    original pace, by the wall clock on the terminal, next to what the DOS
+//    clock and the PC/XT model give.
+// Byte counts and model figures are deterministic; wall-clock and CPU
+// figures are not.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,11 +351,137 @@ double cpu_percent(bool delay, double seconds) {
   return 100.0 * cpu / seconds;
 }
 
-// ---- emulated time at the original pace ------------------------------------------------
+// ---- the pace of the emulated PC/XT, measured on the terminal -------------------
+
+// Runs body in a child on a pty, with the terminal backend at the original
+// pace; gives what body returned. The parent keeps the terminal's output read.
+std::string on_terminal(const std::function<std::string()>& body) {
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  int result[2];
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0 || pipe(result) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    close(result[0]);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("VEMRA_PACE");
+    pc::TerminalBackend backend("bench", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    if (!backend.start(&error)) _exit(1);
+    std::string out = body();
+    backend.stop();
+    if (write(result[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(1);
+    _exit(0);
+  }
+  close(slave);
+  close(result[1]);
+  std::string out;
+  bool terminal_open = true;
+  for (;;) {
+    struct pollfd fds[2] = {{terminal_open ? master : -1, POLLIN, 0}, {result[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    char buf[8192];
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (read(master, buf, sizeof buf) <= 0) terminal_open = false;
+    }
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      ssize_t n = read(result[0], buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  close(master);
+  close(result[0]);
+  return out;
+}
+
+double wall_seconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
+
+// What seconds_now reads while the BIOS tick count is tick.
+float dos_reading(int64_t tick) {
+  double t = static_cast<double>(tick) / kTicksPerSecond;
+  long h = static_cast<long>(std::floor(t * 100.0 + 1e-6)) % (86400L * 100);
+  double sum = static_cast<double>(h / 360000) * 3600.0;
+  sum += static_cast<double>(h / 6000 % 60) * 60.0;
+  sum += static_cast<double>(h % 100) / 100.0;
+  sum += static_cast<double>(h / 100 % 60);
+  return static_cast<float>(sum);
+}
+
+// Ticks a delay of seconds waits when it starts just after tick begins.
+int ticks_waited(int64_t tick, double seconds) {
+  float start = dos_reading(tick);
+  int k = 0;
+  while (static_cast<double>(dos_reading(tick + k)) - static_cast<double>(start) < seconds) ++k;
+  return k;
+}
+
+void delays_section() {
+  std::printf("Length of delay_seconds on the terminal (wall clock, from just after a tick; "
+              "mean of several)\n\n");
+  std::printf("| delay | measured | the 18.2 Hz clock gives | difference |\n|---|---|---|---|\n");
+  const double delays[] = {0, 0.01, 0.055, 0.1, 1};
+  std::string out = on_terminal([&] {
+    std::string lines;
+    for (double d : delays) {
+      int reps = d >= 1 ? 3 : 6;
+      double measured = 0, expected = 0;
+      for (int i = 0; i < reps; ++i) {
+        float first, now;
+        seconds_now(&first);
+        do seconds_now(&now);
+        while (now == first);  // a tick has just begun
+        pc::DosTime t = pc::dos_get_time();
+        long h = ((t.hours * 60L + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+        auto tick = static_cast<int64_t>(std::ceil(h / 100.0 * kTicksPerSecond - 1e-9));
+        while (std::floor(static_cast<double>(tick) / kTicksPerSecond * 100 + 1e-6) < h) ++tick;
+        double w0 = wall_seconds();
+        delay_seconds(d);
+        measured += wall_seconds() - w0;
+        expected += ticks_waited(tick, d) / kTicksPerSecond;
+      }
+      char line[160];
+      std::snprintf(line, sizeof line, "%g %.4f %.4f\n", d, measured / reps, expected / reps);
+      lines += line;
+    }
+    return lines;
+  });
+  const double tick = 1 / kTicksPerSecond;
+  for (const char* p = out.c_str(); *p;) {
+    double d, measured, expected;
+    int used = 0;
+    if (std::sscanf(p, "%lf %lf %lf\n%n", &d, &measured, &expected, &used) != 3 || used == 0) break;
+    p += used;
+    std::printf("| %g s | %.4f s | %.4f s | %+.2f tick%s |\n", d, measured, expected,
+                (measured - expected) / tick,
+                std::fabs(measured - expected) <= tick ? "" : " (more than a tick off)");
+  }
+  std::printf("\n");
+}
+
+struct Effect {
+  const char* name;
+  bool mono;
+  int16_t snow;
+  int runs;
+  std::function<void(uint8_t* image, const char* file)> run;
+};
 
 void pace_section() {
-  std::printf("Emulated time at the original pace (PC/XT-class costs)\n\n");
-  std::printf("| effect | direct path | synchronised path |\n|---|---|---|\n");
+  std::printf("Time of the screen effects at the original pace: the model of a 4.77 MHz PC/XT "
+              "(docs/pace.md) and the wall clock on the terminal\n\n");
+  std::printf("| effect | adapter, path | PC/XT model | measured | measured / model |\n"
+              "|---|---|---|---|---|\n");
   char dir[] = "/tmp/vemra-bench-XXXXXX";
   if (!mkdtemp(dir)) return;
   std::string file = std::string(dir) + "/BENCH.SCR";
@@ -361,34 +491,67 @@ void pace_section() {
     std::fwrite(record, 1, sizeof record, f);
     std::fclose(f);
   }
-  auto measure = [&](bool sync, const std::function<void()>& effect) {
-    pc::HeadlessBackend headless;
-    pc::install_backend(&headless, pc::Settings{});
-    snow_check = sync ? 1 : 0;
-    uint64_t before = pc::emulated_ns();
-    effect();
-    uint64_t t = pc::emulated_ns() - before;
-    pc::install_backend(nullptr, pc::Settings{});
-    return t / 1e9;
-  };
-  uint8_t image[4000];
-  std::memcpy(image, record, sizeof image);
-  auto row = [&](const char* name, const std::function<void()>& effect) {
-    std::printf("| %s | %.4f s | %.4f s |\n", name, measure(false, effect), measure(true, effect));
-  };
-  row("show_image (whole screen)", [&] { show_image(image); });
-  row("save_screen (whole screen)", [&] { save_screen(image); });
-  row("explode_screen", [&] { explode_screen(file.c_str(), 1, image); });
-  row("curtain of 38 steps (title)", [&] {
+  auto curtain = [](uint8_t* image, const char*) {
     for (int k = 0; k <= 37; ++k) {
-      int16_t l = static_cast<int16_t>(39 - k), r = static_cast<int16_t>(40 + k);
+      auto l = static_cast<int16_t>(39 - k), r = static_cast<int16_t>(40 + k);
       slide_region(0, 1, 7, 1, 1, 2, 24, l);
       slide_region(1, 1, 7, 1, 1, r, 24, 79);
       show_region(image, 1, l, 24, r, 1, l);
     }
-  });
-  std::printf("\n(A whole screen on the synchronised path waits for 2000 retraces: "
-              "2000 / 15 700 s = %.4f s.)\n\n", 2000 / 15700.0);
+  };
+  const Effect effects[] = {
+      {"full-screen write (show_image)", false, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (show_image)", true, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (show_image)", false, 1, 4, [](uint8_t* i, const char*) { show_image(i); }},
+      {"explode_screen", false, 0, 5, [](uint8_t* i, const char* f) { explode_screen(f, 1, i); }},
+      {"curtain of 38 steps (title)", false, 0, 1, curtain},
+      {"BIOS scroll, 25 rows by one line", false, 0, 20,
+       [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
+      {"BIOS scroll, 25 rows by one line", true, 0, 20,
+       [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
+  };
+  for (const Effect& e : effects) {
+    uint8_t image[4000];
+    std::memcpy(image, record, sizeof image);
+    pc::Settings settings;
+    settings.monochrome = e.mono;
+    // The model: emulated time on the headless backend, from the top of a frame.
+    pc::HeadlessBackend headless;
+    pc::install_backend(&headless, settings);
+    snow_check = e.snow;
+    pc::advance_emulated_to(pc::kRasterFrameNs);
+    uint64_t before = pc::emulated_ns();
+    for (int i = 0; i < e.runs; ++i) e.run(image, file.c_str());
+    double model = static_cast<double>(pc::emulated_ns() - before) / 1e9 / e.runs;
+    pc::install_backend(nullptr, pc::Settings{});
+    // The terminal: the same runs by the wall clock, between two clock
+    // readings (each pays off what emulated time is ahead of the host).
+    if (e.mono)
+      setenv("VEMRA_ADAPTER", "mono", 1);
+    else
+      unsetenv("VEMRA_ADAPTER");
+    std::string out = on_terminal([&] {
+      snow_check = e.snow;
+      float t;
+      seconds_now(&t);
+      double w0 = wall_seconds();
+      for (int i = 0; i < e.runs; ++i) e.run(image, file.c_str());
+      seconds_now(&t);
+      return std::to_string((wall_seconds() - w0) / e.runs);
+    });
+    unsetenv("VEMRA_ADAPTER");
+    double measured = std::atof(out.c_str());
+    std::printf("| %s | %s | %.4f s | %.4f s | %.3f%s |\n", e.name,
+                e.mono ? "monochrome"
+                : std::strncmp(e.name, "BIOS", 4) == 0 ? "colour"
+                : e.snow ? "colour, synchronised"
+                         : "colour, direct",
+                model,
+                measured, measured / model,
+                std::fabs(measured / model - 1) <= 0.1 ? "" : " (more than 10 % off)");
+  }
+  snow_check = 0;
+  std::printf("\n");
   std::remove(file.c_str());
   rmdir(dir);
 }
@@ -399,6 +562,7 @@ int main(int argc, char** argv) {
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   std::printf("# vemra terminal benchmarks\n\n");
   bytes_section();
+  delays_section();
   pace_section();
   double seconds = quick ? 2 : 10;
   std::printf("CPU of one core over %.0f s\n\n", seconds);

@@ -81,18 +81,42 @@ void advance_emulated_to(uint64_t ns);
 // US-layout PC scan code of a printable ASCII character (0 when none).
 uint8_t us_scan_code(uint8_t character);
 
-// Costs in emulated nanoseconds of a PC/XT-class machine.
+// The pace of an IBM PC/XT: an 8088 at 4.77 MHz with the colour (CGA) or
+// the monochrome (MDA) adapter. docs/pace.md derives every figure.
+constexpr double kCpuHz = 14318180.0 / 3;  // the 8088's clock
+constexpr double kNsPerClock = 1e9 / kCpuHz;
+
+// Costs in 8088 clocks.
 struct Costs {
-  uint64_t video_access = 2000;   // one byte or word in video memory
-  uint64_t port_read = 1000;      // IN from 3DAh
-  uint64_t bios_call = 30000;     // any INT 10h call
-  uint64_t bios_cell = 4000;      // per cell moved or blanked by a BIOS scroll
-  uint64_t clock_read = 50000;    // INT 21h fn 2Ch
+  // One access to video memory inside a primitive's walk: the loop's own
+  // instructions, four clocks a byte on the 8-bit bus, and the adapter's
+  // wait states for each byte.
+  uint32_t walk_step = 28;
+  uint32_t bus_per_byte = 4;
+  uint32_t cga_waits_per_byte = 4;
+  uint32_t mda_waits_per_byte = 1;
+  uint32_t port_read = 30;    // one round of a status wait: IN AL,DX; TEST; jump
+  uint32_t bios_call = 1000;  // an INT 10h call made from C, with its own work
+  // BIOS scroll (fn 6/7): per row, per cell moved (REP MOVSW, video to
+  // video) and per cell blanked (REP STOSW), wait states not included.
+  uint32_t scroll_row = 60;
+  uint32_t scroll_move_cell = 25;
+  uint32_t scroll_blank_cell = 14;
+  uint32_t bios_char_cell = 40;  // a cell read or written by fn 8 / 9
+  uint32_t clock_read = 2400;    // INT 21h fn 2Ch made from C
 };
 const Costs& costs();
+// Emulated nanoseconds of a number of 8088 clocks.
+uint64_t clocks_ns(uint64_t clocks);
 
-// Raster of the colour adapter: 262 lines of 1/15 700 s, 60 frames a second;
-// bit 0 of 3DAh is 1 in the horizontal blank and during vertical retrace.
+// Raster of the colour adapter in 80 x 25 text: 912 dots of 1/14.318 MHz a
+// line (640 shown), 262 lines a frame (200 shown, vertical sync on 224-239).
+// Bit 0 of 3DAh is 1 whenever no character is shown, bit 3 during the sync.
+constexpr double kDotNs = 1e9 / 14318180.0;
+constexpr uint64_t kLineNs = static_cast<uint64_t>(912 * kDotNs + 0.5);      // 63.7 us
+constexpr uint64_t kLineShownNs = static_cast<uint64_t>(640 * kDotNs + 0.5); // 44.7 us
+constexpr uint64_t kRasterFrameNs = 262 * kLineNs;                           // 59.9 Hz
 bool raster_in_retrace(uint64_t ns);
+bool raster_in_vertical_sync(uint64_t ns);
 
 }  // namespace vemra::pc

@@ -51,6 +51,43 @@ void charge_video(uint64_t ns) {
   if (m().backend) m().backend->charge(ns);
 }
 
+void charge_clocks(uint64_t clocks) { charge_video(clocks_ns(clocks)); }
+
+bool colour_adapter() { return displayed_segment() == kColourSegment; }
+
+// The end of the retrace interval under way at ns (bit 0 of 3DAh falls).
+uint64_t retrace_end(uint64_t ns) {
+  uint64_t in_frame = ns % kRasterFrameNs;
+  uint64_t line = in_frame / kLineNs;
+  if (line >= 199) return ns - in_frame + kRasterFrameNs;  // the vertical blank
+  return ns - in_frame % kLineNs + kLineNs;
+}
+
+// How long the BIOS waits before it touches the colour adapter's memory, as
+// a loop on 3DAh would: for the start of a fresh horizontal retrace (fn 8,
+// 9, 0Ah), or for the vertical sync (fn 6, 7). No wait on the monochrome
+// adapter, which has no snow.
+void bios_retrace_wait(bool vertical) {
+  if (m().settings.pace == Pace::fast || !colour_adapter()) return;
+  uint64_t t = m().emu_ns;
+  if (vertical) {
+    uint64_t line = t % kRasterFrameNs / kLineNs;
+    if (line < 224 || line >= 240) {
+      uint64_t frame_start = t - t % kRasterFrameNs;
+      t = frame_start + 224 * kLineNs + (line >= 240 ? kRasterFrameNs : 0);
+    }
+  } else {
+    if (raster_in_retrace(t)) t = retrace_end(t);
+    uint64_t in_frame = t % kRasterFrameNs;
+    t += kLineShownNs - in_frame % kLineNs;  // t lies in a shown part of a line
+  }
+  charge_video(t - m().emu_ns);
+}
+
+uint64_t waits_per_byte(uint16_t segment) {
+  return segment == kColourSegment ? kCosts.cga_waits_per_byte : kCosts.mda_waits_per_byte;
+}
+
 uint8_t* segment_memory(uint16_t segment, uint16_t* size) {
   if (segment == kColourSegment) {
     *size = kColourMemSize;
@@ -164,6 +201,9 @@ void install_backend(Backend* backend, const Settings& settings) {
 Backend* current_backend() { return m().backend; }
 const Settings& current_settings() { return m().settings; }
 const Costs& costs() { return kCosts; }
+uint64_t clocks_ns(uint64_t clocks) {
+  return static_cast<uint64_t>(static_cast<double>(clocks) * kNsPerClock + 0.5);
+}
 uint64_t emulated_ns() { return m().emu_ns; }
 Counters& counters() { return m().counters; }
 void reset_counters() { m().counters = Counters{}; }
@@ -191,14 +231,14 @@ CursorState cursor_state() {
 }
 
 bool raster_in_retrace(uint64_t ns) {
-  // 262 lines a frame at 60 frames a second; 200 visible lines.
-  constexpr uint64_t kFrame = 1000000000ull / 60;
-  constexpr uint64_t kLine = kFrame / 262;        // about 63.6 us
-  constexpr uint64_t kVisible = kLine * 7 / 10;   // horizontal blank: the rest
-  uint64_t in_frame = ns % kFrame;
-  uint64_t line = in_frame / kLine;
-  if (line >= 200) return true;  // vertical retrace
-  return in_frame % kLine >= kVisible;
+  uint64_t in_frame = ns % kRasterFrameNs;
+  if (in_frame / kLineNs >= 200) return true;  // vertical blank
+  return in_frame % kLineNs >= kLineShownNs;    // horizontal blank
+}
+
+bool raster_in_vertical_sync(uint64_t ns) {
+  uint64_t line = ns % kRasterFrameNs / kLineNs;
+  return line >= 224 && line < 240;
 }
 
 // ---- video memory -----------------------------------------------------------
@@ -210,8 +250,9 @@ uint8_t* video_memory(uint16_t segment) {
 
 namespace {
 
-// One access to video memory: counted and paid for. Null for other segments.
-uint8_t* video_access(uint16_t segment, bool write, uint16_t* size) {
+// One access to video memory (bytes 1 or 2): counted and paid for. Null for
+// other segments.
+uint8_t* video_access(uint16_t segment, bool write, int bytes, uint16_t* size) {
   uint8_t* mem = segment_memory(segment, size);
   if (!mem) return nullptr;
   Counters& c = m().counters;
@@ -221,7 +262,8 @@ uint8_t* video_access(uint16_t segment, bool write, uint16_t* size) {
   } else {
     c.video_reads++;
   }
-  charge_video(kCosts.video_access);
+  charge_clocks(kCosts.walk_step +
+                static_cast<uint64_t>(bytes) * (kCosts.bus_per_byte + waits_per_byte(segment)));
   return mem;
 }
 
@@ -229,24 +271,24 @@ uint8_t* video_access(uint16_t segment, bool write, uint16_t* size) {
 
 uint8_t peek_byte(uint16_t segment, uint16_t offset) {
   uint16_t size;
-  uint8_t* mem = video_access(segment, false, &size);
+  uint8_t* mem = video_access(segment, false, 1, &size);
   return mem ? mem[offset % size] : 0;
 }
 
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
   uint16_t size;
-  if (uint8_t* mem = video_access(segment, true, &size)) mem[offset % size] = value;
+  if (uint8_t* mem = video_access(segment, true, 1, &size)) mem[offset % size] = value;
 }
 
 uint16_t peek_word(uint16_t segment, uint16_t offset) {
   uint16_t size;
-  uint8_t* mem = video_access(segment, false, &size);
+  uint8_t* mem = video_access(segment, false, 2, &size);
   return mem ? static_cast<uint16_t>(mem[offset % size] | mem[(offset + 1) % size] << 8) : 0;
 }
 
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
   uint16_t size;
-  if (uint8_t* mem = video_access(segment, true, &size)) {
+  if (uint8_t* mem = video_access(segment, true, 2, &size)) {
     mem[offset % size] = static_cast<uint8_t>(value & 0xFF);
     mem[(offset + 1) % size] = static_cast<uint8_t>(value >> 8);
   }
@@ -264,9 +306,11 @@ uint8_t in_port(uint16_t port) {
     return m().toggle_retrace ? 0 : 1;
   }
   // Each read takes time, so a wait loop really moves along the raster.
-  m().emu_ns += kCosts.port_read;
-  if (m().backend) m().backend->charge(kCosts.port_read);
-  return raster_in_retrace(m().emu_ns) ? 1 : 0;
+  uint64_t ns = clocks_ns(kCosts.port_read);
+  m().emu_ns += ns;
+  if (m().backend) m().backend->charge(ns);
+  return static_cast<uint8_t>((raster_in_retrace(m().emu_ns) ? 1 : 0) |
+                              (raster_in_vertical_sync(m().emu_ns) ? 8 : 0));
 }
 
 void disable_interrupts() {
@@ -285,7 +329,7 @@ uint16_t bios_equipment() { return m().equipment; }
 
 static void bios_call() {
   m().counters.bios_video_calls++;
-  charge_video(kCosts.bios_call);
+  charge_clocks(kCosts.bios_call);
 }
 
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
@@ -319,8 +363,18 @@ void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left
   if (top > bottom || left > right) return;
   int height = bottom - top + 1;
   int width = right - left + 1;
-  charge_video(kCosts.bios_cell * static_cast<uint64_t>(height * width));
   int n = lines == 0 || lines >= height ? height : lines;
+  {
+    // On the colour adapter the BIOS waits for the vertical sync and turns
+    // the display off while it moves the rows, so that the move makes no snow.
+    bios_retrace_wait(true);
+    uint64_t waits = waits_per_byte(displayed_segment());
+    uint64_t moved = static_cast<uint64_t>(height - n) * static_cast<uint64_t>(width);
+    uint64_t blanked = static_cast<uint64_t>(n) * static_cast<uint64_t>(width);
+    charge_clocks(static_cast<uint64_t>(height) * kCosts.scroll_row +
+                  moved * (kCosts.scroll_move_cell + 4 * waits) +
+                  blanked * (kCosts.scroll_blank_cell + 2 * waits));
+  }
   auto copy_row = [&](int to, int from) {
     std::memmove(screen_cell(to, left), screen_cell(from, left), static_cast<size_t>(width) * 2);
   };
@@ -340,8 +394,16 @@ void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left
   }
 }
 
+// One cell read or written by the BIOS at the cursor: in 80-column colour
+// text it waits for a horizontal retrace first.
+static void bios_cell_access() {
+  bios_retrace_wait(false);
+  charge_clocks(kCosts.bios_char_cell + 2 * waits_per_byte(displayed_segment()));
+}
+
 uint16_t bios_read_char_attr() {
   bios_call();
+  bios_cell_access();
   const uint8_t* p = screen_cell(m().cursor_row % kRows, m().cursor_col % kCols);
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
@@ -351,6 +413,7 @@ void bios_write_char_attr(uint8_t ch, uint8_t attr, uint16_t count) {
   int pos = (m().cursor_row % kRows) * kCols + m().cursor_col % kCols;
   uint8_t* mem = video_memory(displayed_segment());
   for (int i = 0; i < count && pos + i < kRows * kCols; ++i) {
+    bios_cell_access();
     mem[(pos + i) * 2] = ch;
     mem[(pos + i) * 2 + 1] = attr;
   }
@@ -382,6 +445,7 @@ void bios_teletype(uint8_t ch) {
     default:
       break;
   }
+  bios_cell_access();
   screen_cell(mm.cursor_row % kRows, mm.cursor_col % kCols)[0] = ch;  // attribute kept
   if (++mm.cursor_col >= kCols) {
     mm.cursor_col = 0;
@@ -454,8 +518,9 @@ int con_printf(const char* format, ...) {
 DosTime dos_get_time() {
   m().counters.clock_reads++;
   // A clock read costs its time at any pace, so that busy waits end.
-  m().emu_ns += kCosts.clock_read;
-  backend().charge(kCosts.clock_read);
+  uint64_t ns = clocks_ns(kCosts.clock_read);
+  m().emu_ns += ns;
+  backend().charge(ns);
   double seconds = backend().seconds_since_midnight();
   // The BIOS counts 1193180 / 65536 ticks a second; DOS turns the count into
   // a time of day, so the clock advances in steps of about 0.055 s.

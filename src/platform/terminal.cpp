@@ -26,6 +26,10 @@ namespace vemra::pc {
 namespace {
 
 constexpr uint64_t kFrameNs = 1000000000ull / 60;
+// How far emulated time may run ahead of the host when the program reads the
+// clock: the time of day it reads is the host's within this, and a busy wait
+// on the clock sleeps in steps of about this length.
+constexpr uint64_t kClockLeadNs = 5000000;
 
 // Modes that make keys unambiguous: xterm's metaSendsEscape (Alt as an ESC
 // prefix), modifyOtherKeys level 1 (Ctrl-Enter and friends get sequences
@@ -167,28 +171,7 @@ void install_signal_handlers() {
 
 void at_exit_restore() { leave_now(); }
 
-uint64_t monotonic_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-double local_time_of_day() {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm tm;
-  time_t t = ts.tv_sec;
-  localtime_r(&t, &tm);
-  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
-}
-
-void sleep_ns(uint64_t ns) {
-  struct timespec ts;
-  ts.tv_sec = static_cast<time_t>(ns / 1000000000ull);
-  ts.tv_nsec = static_cast<long>(ns % 1000000000ull);
-  while (nanosleep(&ts, &ts) < 0 && errno == EINTR) {
-  }
-}
+HostClock g_host_clock;
 
 bool copy_seq(const std::string& s, char* buf, size_t size, size_t* len) {
   if (s.size() >= size) return false;
@@ -198,6 +181,29 @@ bool copy_seq(const std::string& s, char* buf, size_t size, size_t* len) {
 }
 
 }  // namespace
+
+uint64_t HostClock::monotonic_ns() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+double HostClock::local_time_of_day() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm;
+  time_t t = ts.tv_sec;
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
+}
+
+int HostClock::wait(struct pollfd* fds, int count, int64_t timeout_ns) {
+  // ppoll: waits shorter than a millisecond are real waits, not spins.
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000);
+  ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000);
+  return ::ppoll(fds, static_cast<nfds_t>(count), timeout_ns < 0 ? nullptr : &ts, nullptr);
+}
 
 std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
   std::string out;
@@ -232,11 +238,13 @@ std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
   return out;
 }
 
-TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd)
+TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
+                                 HostClock* clock)
     : program_(program_name ? program_name : "vemra"),
       in_fd_(in_fd),
       out_fd_(out_fd),
-      renderer_(TerminalProfile{}) {}
+      renderer_(TerminalProfile{}),
+      clock_(clock ? clock : &g_host_clock) {}
 
 TerminalBackend::~TerminalBackend() { stop(); }
 
@@ -287,8 +295,8 @@ bool TerminalBackend::start(std::string* error) {
   }
   active_ = true;
   enter_terminal();
-  start_real_ns_ = monotonic_ns();
-  start_time_of_day_ = local_time_of_day();
+  start_real_ns_ = clock_->monotonic_ns();
+  start_time_of_day_ = clock_->local_time_of_day();
   check_size(true);
   present(true);
   return true;
@@ -321,7 +329,7 @@ void TerminalBackend::stop() {
   if (g_active == this) g_active = nullptr;
 }
 
-uint64_t TerminalBackend::real_ns() const { return monotonic_ns() - start_real_ns_; }
+uint64_t TerminalBackend::real_ns() const { return clock_->monotonic_ns() - start_real_ns_; }
 
 void TerminalBackend::write_out(const std::string& bytes) {
   if (bytes.empty()) return;
@@ -336,9 +344,13 @@ void TerminalBackend::write_out(const std::string& bytes) {
 }
 
 void TerminalBackend::present(bool force) {
+  frame_held_ = false;
   if (!active_ || !g_in_terminal) return;
   uint64_t now = real_ns();
-  if (!force && presented_once_ && now - last_present_ns_ < kFrameNs) return;
+  if (!force && presented_once_ && now - last_present_ns_ < kFrameNs) {
+    frame_held_ = true;  // shown when the frame falls due (wait_for_input)
+    return;
+  }
   uint16_t segment = displayed_segment();
   const uint8_t* cells = video_memory(segment);
   CursorState cursor = cursor_state();
@@ -365,15 +377,42 @@ void TerminalBackend::redraw() {
 }
 
 bool TerminalBackend::input_ready(int timeout_ms) {
-  struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-  int n = ::poll(fds, 2, timeout_ms);
-  if (n <= 0) return false;
-  if (fds[1].revents & POLLIN) {
-    char buf[64];
-    while (::read(g_wake[0], buf, sizeof buf) > 0) {
+  return wait_for_input(timeout_ms < 0 ? -1 : int64_t{timeout_ms} * 1000000);
+}
+
+// Every wait of the backend comes here. A frame held back by the rate cap
+// goes out as soon as it falls due, so the terminal never shows a half-done
+// picture for longer than a frame while the program waits.
+bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
+  uint64_t start = real_ns();
+  for (bool first = true;; first = false) {
+    uint64_t now = real_ns();
+    int64_t slice = -1;  // no limit
+    if (timeout_ns >= 0) {
+      slice = std::max<int64_t>(0, timeout_ns - static_cast<int64_t>(now - start));
+      if (slice == 0 && !first) return false;
+    }
+    if (frame_held_) {
+      uint64_t due = last_present_ns_ + kFrameNs;
+      if (now >= due) {
+        present(false);
+        continue;
+      }
+      int64_t to_due = static_cast<int64_t>(due - now);
+      if (slice < 0 || to_due < slice) slice = to_due;
+    }
+    struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int n = clock_->wait(fds, 2, slice);
+    if (n < 0) return false;  // a signal: the caller looks at what it did
+    if (n > 0) {
+      if (fds[1].revents & POLLIN) {
+        char buf[64];
+        while (::read(g_wake[0], buf, sizeof buf) > 0) {
+        }
+      }
+      return fds[0].revents & (POLLIN | POLLHUP | POLLERR);
     }
   }
-  return fds[0].revents & (POLLIN | POLLHUP | POLLERR);
 }
 
 void TerminalBackend::read_input(bool timed_out) {
@@ -461,6 +500,7 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
     write_out(notice);
     renderer_.invalidate(false);
     presented_once_ = false;
+    frame_held_ = false;  // nothing is painted over the notice
     for (;;) {
       bool ready = input_ready(-1);
       if (ready) {
@@ -495,7 +535,10 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   settle_clock();
 }
 
-void TerminalBackend::settle_clock() {
+// Pays emulated time that has run ahead of the host by sleeping, until less
+// than keep_ns is owed. Keys typed meanwhile reach the BIOS buffer, as the
+// keyboard interrupt would put them there.
+void TerminalBackend::settle_clock(uint64_t keep_ns) {
   for (;;) {
     uint64_t now = real_ns();
     uint64_t emu = emulated_ns();
@@ -506,10 +549,10 @@ void TerminalBackend::settle_clock() {
       return;
     }
     uint64_t owed = emu - now;
-    if (owed < kFrameNs) return;  // carried to the next frame
+    if (owed < keep_ns) return;  // carried on
     present(false);
-    sleep_ns(std::min(owed, kFrameNs));
-    read_input(false);
+    if (wait_for_input(static_cast<int64_t>(owed))) read_input(false);
+    service_events();
   }
 }
 
@@ -551,30 +594,17 @@ void TerminalBackend::poll_keys(bool block) {
 }
 
 double TerminalBackend::seconds_since_midnight() {
-  constexpr double kTicksPerSecond = 1193180.0 / 65536.0;
-  auto time_of_day = [this] {
-    return std::fmod(start_time_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
-  };
   if (active_) {
+    // Each reading costs the PC its time (the machine has charged it). A
+    // busy wait on the clock is therefore the host's idle: what runs ahead
+    // of the host is slept off here, so the reading is the host's time of
+    // day, and the wait lasts as long as the ticks it counts, no longer.
     service_events();
-    settle_clock();
     present(false);
-    // The host's idle: a busy wait on the clock sleeps here a little, and
-    // keys typed meanwhile arrive. A program that keeps reading the same
-    // tick is waiting for the next one: it sleeps until then.
-    int timeout_ms = 1;
-    double now = time_of_day();
-    int64_t tick = static_cast<int64_t>(std::floor(now * kTicksPerSecond));
-    if (tick == last_tick_ && ++same_tick_reads_ >= 3) {
-      double next = static_cast<double>(tick + 1) / kTicksPerSecond;
-      timeout_ms = std::clamp(static_cast<int>(std::ceil((next - now) * 1000.0)), 1, 60);
-    }
-    if (tick != last_tick_) same_tick_reads_ = 0;
-    if (input_ready(timeout_ms) || !pending_.empty()) read_input(false);
-    advance_emulated_to(real_ns());
-    last_tick_ = static_cast<int64_t>(std::floor(time_of_day() * kTicksPerSecond));
+    settle_clock(kClockLeadNs);
+    if (!pending_.empty()) read_input(false);  // a lone Escape comes due
   }
-  return time_of_day();
+  return std::fmod(start_time_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
 }
 
 // Typed ahead for the interpreter: the bytes a key would have come as from

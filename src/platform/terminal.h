@@ -10,7 +10,21 @@
 #include "platform/backend.h"
 #include "platform/render.h"
 
+struct pollfd;
+
 namespace vemra::pc {
+
+// The host's clocks and its one way of waiting. The backend runs on the real
+// ones; a test can give it a clock of its own and see every wait it makes.
+class HostClock {
+ public:
+  virtual ~HostClock() = default;
+  virtual uint64_t monotonic_ns();
+  virtual double local_time_of_day();  // seconds since local midnight
+  // poll(2) on count descriptors (none: a plain sleep) for at most
+  // timeout_ns, or without limit when it is negative; returns what poll does.
+  virtual int wait(struct pollfd* fds, int count, int64_t timeout_ns);
+};
 
 // The terminfo strings the backend sends as they are.
 struct TerminfoStrings {
@@ -33,7 +47,8 @@ std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh);
 class TerminalBackend : public Backend {
  public:
   // Works on the terminal open as in_fd (keys) and out_fd (screen).
-  TerminalBackend(const char* program_name, int in_fd, int out_fd);
+  // Times and waits go through clock (the host's own when null; not owned).
+  TerminalBackend(const char* program_name, int in_fd, int out_fd, HostClock* clock = nullptr);
   ~TerminalBackend() override;
 
   // Takes the terminal over: terminfo, raw mode, alternate screen, key
@@ -65,11 +80,12 @@ class TerminalBackend : public Backend {
   void write_out(const std::string& bytes);
   void read_input(bool timed_out);
   bool input_ready(int timeout_ms);
+  bool wait_for_input(int64_t timeout_ns);
   void service_events();
   void check_size(bool first);
   void wait_until_large_enough(int rows, int cols);
   void hand_keys_to_shell();
-  void settle_clock();
+  void settle_clock(uint64_t keep_ns = 1000000000ull / 60);
   uint64_t real_ns() const;
 
   std::string program_;
@@ -82,10 +98,10 @@ class TerminalBackend : public Backend {
   uint64_t start_real_ns_ = 0;
   double start_time_of_day_ = 0;
   uint64_t charged_since_settle_ = 0;
-  int64_t last_tick_ = -1;  // of the last clock read
-  int same_tick_reads_ = 0;
+  HostClock* clock_;
   uint64_t last_present_ns_ = 0;
   bool presented_once_ = false;
+  bool frame_held_ = false;  // a present was held back by the frame-rate cap
   uint8_t last_cells_[kScreenBytes] = {};
   CursorState last_cursor_{};
   bool last_mono_ = false;

@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "screenlib/region.h"
 
 namespace vemra::test {
 namespace {
@@ -159,8 +162,9 @@ TEST_P(DataRecords, MenuRowsCarryTheSixItemsOnBlue) {
 
 TEST_P(DataRecords, MovingBlockTrackIsBlankOutsideTheBlock) {
   int block_cells = 0;
+  // Column 5 too: the last left slide drags column 6 into it.
   for (int r = 9; r <= 20; ++r)
-    for (int c = 6; c <= 52; ++c) {
+    for (int c = 5; c <= 52; ++c) {
       bool in_block = r <= 13 && c <= 21;
       if (in_block) {
         block_cells += !f.blank(8, r, c);
@@ -170,6 +174,53 @@ TEST_P(DataRecords, MovingBlockTrackIsBlankOutsideTheBlock) {
       }
     }
   EXPECT_GT(block_cells, 30);
+}
+
+// One round of the video tour's eight segments, step by step, over record 8:
+// nothing outside the track may change at any step, and the block comes home
+// to a screen that is the record again.
+TEST_P(DataRecords, MovingBlockRoundKeepsEverythingOutsideItsTrack) {
+  pc::HeadlessBackend headless;
+  pc::install_backend(&headless, pc::Settings{});
+  uint8_t* screen = pc::video_memory(pc::kColourSegment);
+  std::memcpy(screen, &f.bytes[7 * 4000], 4000);
+  auto cell_changed = [&](int r, int c) {
+    size_t o = (r - 1) * 160 + (c - 1) * 2;
+    return screen[o] != f.ch(8, r, c) || screen[o + 1] != f.at(8, r, c);
+  };
+  auto i16 = [](int v) { return static_cast<int16_t>(v); };
+  using Step = std::function<void(int)>;
+  const struct {
+    int steps;
+    Step step;
+  } segments[] = {
+      {7, [&](int i) { scroll_window(3, 1, 7, 1, i16(i + 8), 6, i16(i + 13), 21); }},
+      {10, [&](int i) { slide_region(1, 1, 7, 1, 15, i16(i + 5), 20, i16(i + 21)); }},
+      {7, [&](int i) { scroll_window(2, 1, 7, 1, i16(16 - i), 15, i16(21 - i), 31); }},
+      {10, [&](int i) { slide_region(1, 1, 7, 1, 9, i16(i + 15), 13, i16(i + 31)); }},
+      {7, [&](int i) { scroll_window(3, 1, 7, 1, i16(i + 8), 26, i16(i + 13), 41); }},
+      {10, [&](int i) { slide_region(1, 1, 7, 1, 15, i16(i + 25), 20, i16(i + 41)); }},
+      {7, [&](int i) { scroll_window(2, 1, 7, 1, i16(16 - i), 36, i16(21 - i), 51); }},
+      {30, [&](int i) { slide_region(0, 1, 7, 1, 9, i16(36 - i), 13, i16(52 - i)); }},
+  };
+  int segment = 0;
+  for (const auto& s : segments) {
+    ++segment;
+    for (int i = 1; i <= s.steps; ++i) {
+      s.step(i);
+      for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+          bool track = r >= 9 && r <= 20 && c >= 5 && c <= 52;
+          if (!track) {
+            ASSERT_FALSE(cell_changed(r, c))
+                << where(8, r, c) << " changed at step " << i << " of segment " << segment;
+          }
+        }
+    }
+  }
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) EXPECT_FALSE(cell_changed(r, c)) << where(8, r, c) << " after a round";
+  pc::install_backend(nullptr, pc::Settings{});
 }
 
 TEST_P(DataRecords, SlidingLetterStageIsBlank7On1) {

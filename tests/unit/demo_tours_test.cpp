@@ -216,8 +216,12 @@ TEST_F(VideoTourTest, FastAndSlowKeysChangeTheBlockPace) {
     return i;
   };
   size_t f = first_at(8.0), s = first_at(9.0), x = first_at(14.0);
-  ASSERT_LT(f + 20, s) << "without pauses many segments run in a second";
-  for (size_t i = f + 1; i < s; ++i) EXPECT_LT(t[i].ns - t[i - 1].ns, seconds_ns(0.05));
+  // Every step of a vertical segment is a BIOS scroll, which waits for the
+  // display's vertical sync: about a dozen segments in a second.
+  ASSERT_LT(f + 8, s) << "without pauses many segments run in a second";
+  // A segment without pauses takes at most about seven frames; with them, at
+  // least seven ticks.
+  for (size_t i = f + 1; i < s; ++i) EXPECT_LT(t[i].ns - t[i - 1].ns, seconds_ns(0.2));
   ASSERT_LT(s + 2, x);
   for (size_t i = s + 1; i < x; ++i) EXPECT_GE(t[i].ns - t[i - 1].ns, seconds_ns(0.3));
 }

@@ -86,7 +86,7 @@ TEST_F(KeysTest, DelayOfZeroOrLessTakesTwoClockReadings) {
 void start_on_tick(pc::HeadlessBackend& b, double near) {
   constexpr double kTick = 65536.0 / 1193180.0;
   double now = static_cast<double>(pc::emulated_ns()) / 1e9;
-  double read_cost = static_cast<double>(pc::costs().clock_read) / 1e9;
+  double read_cost = static_cast<double>(pc::clocks_ns(pc::costs().clock_read)) / 1e9;
   b.set_time_of_day(std::ceil(near / kTick) * kTick + 1e-7 - read_cost - now);
 }
 
