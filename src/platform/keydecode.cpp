@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -245,9 +246,12 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
     if (f >= 'A' && f <= 'E') return function_key(i + 2, f - 'A' + 1, 0);
     return drop(i + 2);
   }
-  while (i < length && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
-  if (i >= length) {
-    if (length >= kMaxSequence) return drop(length);
+  // A sequence is given up on at a fixed length, however much input is
+  // there, so that it decodes the same whichever way the reads cut it.
+  size_t limit = std::min(length, kMaxSequence);
+  while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+  if (i >= limit) {
+    if (limit == kMaxSequence) return drop(kMaxSequence);
     return at_end ? drop(length) : need_more();
   }
   uint8_t final = bytes[i];
