@@ -223,6 +223,23 @@ TEST(KeyDecode, ARunOfEscapesIsAltEscPairsWhateverItsLength) {
   EXPECT_EQ(decode_all("\x1b\x1b\x1b[20~"), (std::vector<PcKey>{{0, 1}, {0, 67}}));
 }
 
+TEST(KeyDecode, ARunawaySequenceDecodesTheSameHoweverTheReadsCutIt) {
+  const std::string bytes = "\x1b[" + std::string(70, '1') + "Ax";
+  std::vector<PcKey> at_once = decode_all(bytes);
+  std::vector<PcKey> in_reads;
+  std::string pending;
+  for (size_t pos = 0; pos < bytes.size(); pos += 16) {
+    pending += bytes.substr(pos, 16);
+    size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()),
+                                  pending.size(), false, &in_reads);
+    pending.erase(0, used);
+  }
+  pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(), true,
+                  &in_reads);
+  EXPECT_EQ(in_reads, at_once);
+  EXPECT_EQ(at_once.back(), (PcKey{'x', 45}));
+}
+
 TEST(KeyDecode, StopsAfterTheKeysAskedFor) {
   const std::string text = "ab\x1b[Acd";
   std::vector<PcKey> keys;
