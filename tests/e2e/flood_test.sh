@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A flood of input arriving at once (a huge paste, line noise: a million Escape
-# bytes) costs keys, never the program: it goes on taking keys, and
-# the terminal is given back sane at the end.
+# bytes) costs keys, never the program: it goes on taking keys, and the
+# terminal is given back sane at the end. A paste of ordinary size loses
+# nothing.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/sane_lib.sh"
 
@@ -14,6 +15,16 @@ paste_file() {
   e2e_tmux load-buffer -b flood "$1" && e2e_tmux paste-buffer -d -b flood -t e2e ||
     e2e_fail "cannot paste $1"
 }
+
+# ---- an ordinary paste, longer than the keyboard buffer, is typed whole
+start_wrapped "$VEMRA_BIN_DIR/showrec" keys
+e2e_wait_for "vemra terminal check"
+head -c 2000 /dev/zero | tr '\0' 'b' >"$E2E_DIR/paste"
+paste_file "$E2E_DIR/paste"
+e2e_wait_for "keys: 2000 last: 98/48"
+e2e_type "Q"
+check_sane "showrec after a paste" 0
+e2e_tmux kill-server
 
 # ---- showrec: survives, then still reads keys
 for input in "$flood" "$noise"; do
