@@ -10,7 +10,7 @@ RELEASE_BUILD ?= build-release
 MAKEFLAGS += --no-print-directory
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF $(CMAKE_FLAGS)
 
-.PHONY: all configure build test run bench release install clean sanitize-test
+.PHONY: all configure build test run bench release install clean sanitize-test fuzz
 
 all: build
 
@@ -42,5 +42,14 @@ install: build
 sanitize-test:
 	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVEMRA_SANITIZE=ON -DVEMRA_BENCH=OFF"
 
+# Each fuzz target for FUZZ_SECONDS (about a minute) under libFuzzer with
+# AddressSanitizer and UndefinedBehaviorSanitizer; fails on any finding.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)" >&2; exit 1; }
+	@test -f build-fuzz/CMakeCache.txt || cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVEMRA_FUZZ=ON -DVEMRA_SANITIZE=ON -DVEMRA_TESTS=OFF -DVEMRA_BENCH=OFF
+	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build-fuzz --target fuzz -j $(JOBS)
+
 clean:
-	rm -rf build build-asan $(RELEASE_BUILD)
+	rm -rf build build-asan $(RELEASE_BUILD) build-fuzz

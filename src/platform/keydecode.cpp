@@ -1,5 +1,6 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/backend.h"
@@ -245,9 +246,12 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
     if (f >= 'A' && f <= 'E') return function_key(i + 2, f - 'A' + 1, 0);
     return drop(i + 2);
   }
-  while (i < length && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
-  if (i >= length) {
-    if (length >= kMaxSequence) return drop(length);
+  // A sequence is given up on at a fixed length, however much input is
+  // there, so that it decodes the same whichever way the reads cut it.
+  size_t limit = std::min(length, kMaxSequence);
+  while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+  if (i >= limit) {
+    if (limit == kMaxSequence) return drop(kMaxSequence);
     return at_end ? drop(length) : need_more();
   }
   uint8_t final = bytes[i];
@@ -335,10 +339,9 @@ DecodeStep decode_ss3(const uint8_t* bytes, size_t length, bool at_end) {
   return drop(used);
 }
 
-}  // namespace
-
-DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
-  if (length == 0) return need_more();
+// A key without an Alt prefix: a sequence, a control byte, text. An ESC
+// that starts no sequence is the Esc key on its own.
+DecodeStep decode_unprefixed(const uint8_t* bytes, size_t length, bool at_end) {
   uint8_t b = bytes[0];
   if (b == 0x1B) {
     if (length == 1) return at_end ? make_key(1, 27, 1) : need_more();
@@ -348,13 +351,7 @@ DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
       if (length == 2) return at_end ? with_alt(make_key(2, 'O', us_scan_code('O'))) : need_more();
       return decode_ss3(bytes, length, at_end);
     }
-    // ESC + key is Alt + key (also ESC + a whole sequence, as older xterms
-    // send Alt with the cursor keys).
-    DecodeStep rest = decode_key(bytes + 1, length - 1, at_end);
-    if (rest.status == DecodeStatus::incomplete) return rest;
-    rest.length += 1;
-    if (rest.status == DecodeStatus::dropped) return rest;
-    return with_alt(rest);
+    return make_key(1, 27, 1);
   }
   if (b < 0x20 || b == 0x7F) return control_key(1, b);
   if (b < 0x80) return make_key(1, b, us_scan_code(b));
@@ -368,12 +365,32 @@ DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
   return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp), 0);
 }
 
-size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector<PcKey>* keys) {
-  size_t pos = 0;
-  while (pos < length) {
+}  // namespace
+
+DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
+  if (length == 0) return need_more();
+  if (bytes[0] != 0x1B || length == 1 || bytes[1] == '[' || bytes[1] == 'O')
+    return decode_unprefixed(bytes, length, at_end);
+  // ESC + key is Alt + key (also ESC + a whole sequence, as older xterms send
+  // Alt with the cursor keys). The prefix is taken once: in a run of ESCs each
+  // pair is one Alt-Esc, so no run of input, however long, is one key.
+  DecodeStep rest = decode_unprefixed(bytes + 1, length - 1, at_end);
+  if (rest.status == DecodeStatus::incomplete) return rest;
+  rest.length += 1;
+  if (rest.status == DecodeStatus::dropped) return rest;
+  return with_alt(rest);
+}
+
+size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector<PcKey>* keys,
+                   size_t max_keys) {
+  size_t pos = 0, found = 0;
+  while (pos < length && found < max_keys) {
     DecodeStep step = decode_key(bytes + pos, length - pos, at_end);
     if (step.status == DecodeStatus::incomplete) break;
-    if (step.status == DecodeStatus::key) keys->push_back(step.key);
+    if (step.status == DecodeStatus::key) {
+      keys->push_back(step.key);
+      ++found;
+    }
     pos += step.length;
   }
   return pos;

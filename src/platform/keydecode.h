@@ -38,8 +38,10 @@ struct DecodeStep {
 DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end);
 
 // Decodes all it can, appending keys; returns how many bytes were used. What
-// is left is an unfinished prefix (never when at_end).
-size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector<PcKey>* keys);
+// is left is an unfinished prefix (never when at_end), or, once max_keys keys
+// have been found, the bytes after the last of them.
+size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector<PcKey>* keys,
+                   size_t max_keys = SIZE_MAX);
 
 // Escape-sequence timeout in milliseconds: ESCDELAY when set to a sane
 // number, else 25.

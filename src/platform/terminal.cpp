@@ -31,6 +31,11 @@ constexpr uint64_t kFrameNs = 1000000000ull / 60;
 // on the clock sleeps in steps of about this length.
 constexpr uint64_t kClockLeadNs = 5000000;
 
+// The PC's keyboard buffer holds 15 keys; input bytes not yet taken as keys
+// are kept up to a bound.
+constexpr int kKeyboardBufferKeys = 15;
+constexpr size_t kMaxPendingBytes = 4096;
+
 // Modes that make keys unambiguous: xterm's metaSendsEscape (Alt as an ESC
 // prefix), modifyOtherKeys level 1 (Ctrl-Enter and friends get sequences
 // of their own, ordinary typing stays plain), the kitty keyboard protocol
@@ -94,9 +99,44 @@ void enter_now() {
   g_in_terminal = 1;
 }
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// Signals whose default action ends the process, besides the crashes below
+// and the real-time signals: each gives the terminal back first.
+const int kEndingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-const int kBlockedWhileWriting[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+const int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// The signals this program handles (a signal ignored when it started stays
+// ignored), and those kept out while a frame is written so that a handler
+// never cuts an escape sequence in two.
+sigset_t g_handled;
+sigset_t g_writing_mask;
+
+template <class F>
+void for_each_ending_signal(F f) {
+  for (int s : kEndingSignals) f(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
+
+// Blocks the signals kept out while writing; *old receives the mask before.
+void block_writing_signals(sigset_t* old) { sigprocmask(SIG_BLOCK, &g_writing_mask, old); }
 
 void reraise(int sig) {
   struct sigaction dfl {};
@@ -122,8 +162,8 @@ void on_stop_signal(int) {
   reraise(SIGTSTP);  // stops here until SIGCONT
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_mask = g_writing_mask;
+  sa.sa_flags = SA_RESTART | SA_ONSTACK;
   sigaction(SIGTSTP, &sa, nullptr);
   if (was_in) {
     enter_now();
@@ -155,14 +195,38 @@ void on_resize(int) {
 void install_handler(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kBlockedWhileWriting) sigaddset(&sa.sa_mask, s);
-  sa.sa_flags = flags;
-  sigaction(sig, &sa, nullptr);
+  sa.sa_mask = g_writing_mask;
+  // On a stack of its own: a crash from a stack overflow still gives the
+  // terminal back.
+  sa.sa_flags = flags | SA_ONSTACK;
+  if (sigaction(sig, &sa, nullptr) == 0) sigaddset(&g_handled, sig);
+}
+
+bool ignored_at_start(int sig) {
+  struct sigaction old {};
+  return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+         old.sa_handler == SIG_IGN;
 }
 
 void install_signal_handlers() {
-  for (int s : kEndingSignals) install_handler(s, on_ending_signal, 0);
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // Storage for the handlers' own stack; the size SIGSTKSZ gives is not a
+  // constant on every C library.
+  static char alt_stack[64 * 1024];
+  stack_t ss {};
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  sigaltstack(&ss, nullptr);
+
+  sigemptyset(&g_handled);
+  sigemptyset(&g_writing_mask);
+  for (int s : kJobSignals) sigaddset(&g_writing_mask, s);
+  for_each_ending_signal([](int s) { sigaddset(&g_writing_mask, s); });
+  for_each_ending_signal([](int s) {
+    if (!ignored_at_start(s)) install_handler(s, on_ending_signal, 0);
+  });
   for (int s : kCrashSignals) install_handler(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
   install_handler(SIGTSTP, on_stop_signal, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
@@ -303,10 +367,8 @@ bool TerminalBackend::start(std::string* error) {
 }
 
 void TerminalBackend::enter_terminal() {
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : kBlockedWhileWriting) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  sigset_t old;
+  block_writing_signals(&old);
   enter_now();
   sigprocmask(SIG_SETMASK, &old, nullptr);
   renderer_.invalidate(exact_size_);
@@ -314,10 +376,8 @@ void TerminalBackend::enter_terminal() {
 }
 
 void TerminalBackend::leave_terminal() {
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : kBlockedWhileWriting) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  sigset_t old;
+  block_writing_signals(&old);
   leave_now();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -334,10 +394,8 @@ uint64_t TerminalBackend::real_ns() const { return clock_->monotonic_ns() - star
 void TerminalBackend::write_out(const std::string& bytes) {
   if (bytes.empty()) return;
   // One write per frame, never cut by a handler that writes to the terminal.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : kBlockedWhileWriting) sigaddset(&block, s);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  sigset_t old;
+  block_writing_signals(&old);
   write_all_raw(out_fd_, bytes.data(), bytes.size());
   sigprocmask(SIG_SETMASK, &old, nullptr);
   bytes_written_ += bytes.size();
@@ -416,14 +474,23 @@ bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
 }
 
 void TerminalBackend::read_input(bool timed_out) {
-  // Whatever is there now, without waiting.
-  for (int rounds = 0; rounds < 16; ++rounds) {
+  // Whatever is there now, without waiting, as far as the store has room:
+  // the rest waits in the terminal.
+  bool drained = false;
+  for (int rounds = 0; rounds < 16 && pending_.size() < kMaxPendingBytes; ++rounds) {
     struct pollfd pfd = {in_fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) <= 0) break;
+    if (::poll(&pfd, 1, 0) <= 0) {
+      drained = true;
+      break;
+    }
     bool gone = !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL));
-    if (!gone && !(pfd.revents & POLLIN)) break;
+    if (!gone && !(pfd.revents & POLLIN)) {
+      drained = true;
+      break;
+    }
     char buf[512];
-    ssize_t n = gone ? 0 : ::read(in_fd_, buf, sizeof buf);
+    size_t room = std::min(sizeof buf, kMaxPendingBytes - pending_.size());
+    ssize_t n = gone ? 0 : ::read(in_fd_, buf, room);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (hung up): nobody can see or type any more.
       stop();
@@ -434,11 +501,21 @@ void TerminalBackend::read_input(bool timed_out) {
     pending_.append(buf, static_cast<size_t>(n));
   }
   if (pending_.empty()) return;
-  bool at_end = timed_out ||
-                real_ns() - pending_since_ns_ >= static_cast<uint64_t>(escape_delay_ms_) * 1000000;
+  // Keys go to the keyboard buffer only as far as it has room, so a paste
+  // waits here and is typed whole. A flood that fills the store at once is
+  // more than any PC keyboard buffer could hold: what the buffer takes is
+  // kept, the rest thrown away.
+  bool flood = pending_.size() >= kMaxPendingBytes;
+  int room = kKeyboardBufferKeys - keys_buffered();
+  if (room <= 0 && !flood) return;
+  bool at_end = drained && (timed_out || real_ns() - pending_since_ns_ >=
+                                             static_cast<uint64_t>(escape_delay_ms_) * 1000000);
   std::vector<PcKey> keys;
-  size_t used = decode_keys(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(),
-                            at_end, &keys);
+  size_t used = room <= 0 ? 0
+                          : decode_keys(reinterpret_cast<const uint8_t*>(pending_.data()),
+                                        pending_.size(), at_end, &keys,
+                                        static_cast<size_t>(room));
+  if (flood) used = pending_.size();
   pending_.erase(0, used);
   if (!pending_.empty() && used > 0) pending_since_ns_ = real_ns();
   for (const PcKey& k : keys) push_key(k.character, k.scan);
@@ -739,8 +816,8 @@ int TerminalBackend::run_interpreter(const char* program) {
       struct sigaction dfl {};
       dfl.sa_handler = SIG_DFL;
       sigemptyset(&dfl.sa_mask);
-      for (int s : kEndingSignals) sigaction(s, &dfl, nullptr);
-      for (int s : kCrashSignals) sigaction(s, &dfl, nullptr);
+      for (int s = 1; s <= SIGRTMAX; ++s)
+        if (sigismember(&g_handled, s) == 1) sigaction(s, &dfl, nullptr);
       for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU, SIGTTIN}) sigaction(s, &dfl, nullptr);
       sigset_t none;
       sigemptyset(&none);

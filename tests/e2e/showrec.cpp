@@ -9,6 +9,7 @@
 //   showrec wait    wait for keys for ever (to be ended by a signal)
 //   showrec shell   at the first key run $COMSPEC, then wait for one more
 //   showrec idle S  sit in a clock busy wait for S seconds, then end
+//   showrec overflow  at the first key recurse until the stack runs out
 //
 // SHOWREC_KEYS names a file that receives "character scan" per key;
 // SHOWREC_PID a file that receives the process id once the screen is up.
@@ -81,6 +82,14 @@ void report(int count, uint16_t key) {
   }
 }
 
+// Runaway recursion; the volatile frame keeps every call's stack in use.
+int recurse(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;
+  return recurse(depth + 1) + frame[0];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
     uint16_t key = pc::bios_read_key();
     report(++count, key);
     if (mode == "exit") pc::dos_exit(0);
+    if (mode == "overflow") return recurse(count);
     if (mode == "fatal") {
       pc::text_clear_screen();
       pc::con_printf("Cannot open screen file NOSUCH.SCR\n");

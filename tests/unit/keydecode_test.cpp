@@ -203,6 +203,52 @@ TEST(KeyDecode, UnknownAndMalformedSequencesAreDroppedWhole) {
   EXPECT_EQ(step.status, pc::DecodeStatus::dropped);
 }
 
+TEST(KeyDecode, ARunOfEscapesIsAltEscPairsWhateverItsLength) {
+  // A million Escape bytes (line noise, a paste): one Alt-Esc per pair, decoded
+  // in one pass without using more stack for a longer run; only the last pair
+  // waits, as it may begin Alt + a sequence.
+  const std::string run(1000000, '\x1b');
+  std::vector<PcKey> keys;
+  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(run.data()), run.size(), false,
+                                &keys);
+  EXPECT_EQ(used, run.size() - 2);
+  ASSERT_EQ(keys.size(), run.size() / 2 - 1);
+  EXPECT_EQ(keys.front(), (PcKey{0, 1}));
+  EXPECT_EQ(keys.back(), (PcKey{0, 1}));
+  // An odd one at the end is a prefix until the timeout, then the Esc key.
+  auto odd = decode_all(std::string(5, '\x1b'));
+  EXPECT_EQ(odd, (std::vector<PcKey>{{0, 1}, {0, 1}, {27, 1}}));
+  // The Alt prefix is taken once: ESC ESC x is Alt-Esc, then x.
+  EXPECT_EQ(decode_all("\x1b\x1bx"), (std::vector<PcKey>{{0, 1}, {'x', 45}}));
+  EXPECT_EQ(decode_all("\x1b\x1b\x1b[20~"), (std::vector<PcKey>{{0, 1}, {0, 67}}));
+}
+
+TEST(KeyDecode, ARunawaySequenceDecodesTheSameHoweverTheReadsCutIt) {
+  const std::string bytes = "\x1b[" + std::string(70, '1') + "Ax";
+  std::vector<PcKey> at_once = decode_all(bytes);
+  std::vector<PcKey> in_reads;
+  std::string pending;
+  for (size_t pos = 0; pos < bytes.size(); pos += 16) {
+    pending += bytes.substr(pos, 16);
+    size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()),
+                                  pending.size(), false, &in_reads);
+    pending.erase(0, used);
+  }
+  pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(), true,
+                  &in_reads);
+  EXPECT_EQ(in_reads, at_once);
+  EXPECT_EQ(at_once.back(), (PcKey{'x', 45}));
+}
+
+TEST(KeyDecode, StopsAfterTheKeysAskedFor) {
+  const std::string text = "ab\x1b[Acd";
+  std::vector<PcKey> keys;
+  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(text.data()), text.size(), true,
+                                &keys, 3);
+  EXPECT_EQ(used, 5u);  // a, b and Up; c and d wait
+  EXPECT_EQ(keys, (std::vector<PcKey>{{'a', 30}, {'b', 48}, {0, 72}}));
+}
+
 TEST(KeyDecode, EscapeDelayFollowsEscdelay) {
   unsetenv("ESCDELAY");
   EXPECT_EQ(pc::escape_delay_ms(), 25);
