@@ -534,12 +534,22 @@ uint64_t row_hash(const Look* row, bool* known) {
 void Renderer::scroll_moved_rows(const Look (*target)[kCols], std::string* out) {
   bool by_region = profile_.scroll_region && (profile_.scroll_lines || profile_.index_lines);
   if (!by_region && !profile_.insert_delete_lines) return;
-  int cost[kRows];
+  // About the bytes that bring a row up to date: each changed cell, and a
+  // move and a colour change for each run of them; a row scrolled in blank
+  // costs all its cells and its colour changes.
+  constexpr int kRunCost = 10;
+  int cost[kRows], whole[kRows];
   int changed_rows = 0;
   for (int r = 0; r < kRows; ++r) {
     cost[r] = 0;
-    for (int c = 0; c < kCols; ++c)
-      if (!same_on_screen(shadow_[r][c], target[r][c])) ++cost[r];
+    whole[r] = kCols + kRunCost;
+    int last = -kCols;
+    for (int c = 0; c < kCols; ++c) {
+      if (c > 0 && !(sgr_for(target[r][c]) == sgr_for(target[r][c - 1]))) whole[r] += kRunCost / 2;
+      if (same_on_screen(shadow_[r][c], target[r][c])) continue;
+      cost[r] += c - last > 4 ? kRunCost + 1 : 1;
+      last = c;
+    }
     if (cost[r]) ++changed_rows;
   }
   if (changed_rows < 2) return;
@@ -556,9 +566,9 @@ void Renderer::scroll_moved_rows(const Look (*target)[kCols], std::string* out) 
       if (!same_on_screen(shadow_[sr][c], target[tr][c])) return false;
     return true;
   };
-  // The band and distance that save the most cells: the rows that come into
-  // place, less the rows scrolled in blank that were right before.
-  constexpr int kLeastGain = 16;  // cells; a scroll costs about as many bytes
+  // The band and distance that save the most: the rows that come into
+  // place, less what the rows scrolled in blank cost more than before.
+  constexpr int kLeastGain = 24;  // a scroll costs about as many bytes
   int best = kLeastGain - 1, best_top = 0, best_bottom = 0, best_lines = 0;
   bool best_up = true;
   for (int n = 1; n < kRows; ++n) {
@@ -575,7 +585,7 @@ void Renderer::scroll_moved_rows(const Look (*target)[kCols], std::string* out) 
         int last = r - 1;
         int blank_from = up ? last + 1 : first - n;
         int loss = 0;
-        for (int v = blank_from; v < blank_from + n; ++v) loss += kCols - cost[v];
+        for (int v = blank_from; v < blank_from + n; ++v) loss += whole[v] - cost[v];
         if (gain - loss > best) {
           best = gain - loss;
           best_up = up;
