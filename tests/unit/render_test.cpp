@@ -655,8 +655,9 @@ TEST(Render, CursorShapeAndVisibilityFollowTheBiosCursor) {
 }
 
 // The byte budgets. An ncurses 6.4 program needs 2.9 KB for this form with
-// xterm-256color and 3.3-4.0 KB with tmux-256color, 21-42 KB for the random
-// cells and 33-45 bytes for one typed character (see the benchmarks).
+// xterm-256color and 3.3-4.0 KB with tmux-256color (not counting its start),
+// 21-42 KB for the random cells and 33-45 bytes for one typed character (see
+// the benchmarks).
 TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
   struct Case {
     const char* name;
@@ -691,15 +692,17 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       EXPECT_GE(out.size(), 1u);
     }
   }
-  // Random cells in 16 colour pairs, in the terminal's own colours.
-  for (bool bce : {false, true}) {
-    uint8_t cells[4000];
-    samples::random_screen(cells);
-    Renderer r(profile(ColourDepth::ansi16, bce, bce));
-    std::string out;
-    r.frame(cells, false, kCursorAt10x20, &out);
-    EXPECT_LE(out.size(), 22500u);
-  }
+  // Random cells in 16 colour pairs: colour by colour, a cursor move costs
+  // less than a colour change.
+  for (ColourDepth depth : {ColourDepth::ansi16, ColourDepth::indexed256})
+    for (bool bce : {false, true}) {
+      uint8_t cells[4000];
+      samples::random_screen(cells);
+      Renderer r(profile(depth, bce, bce));
+      std::string out;
+      r.frame(cells, false, kCursorAt10x20, &out);
+      EXPECT_LE(out.size(), 12500u);
+    }
 }
 
 TEST(Render, FinalRowsLeaveOutTheBlankEnd) {
