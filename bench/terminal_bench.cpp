@@ -214,7 +214,9 @@ std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_
 // ncurses drawing the same screens with the same colours: the 256-colour
 // cube entries the backend uses for the CGA palette, or the terminal's own
 // 16 colours. It scrolls with scrl() in a scrolling region, its best case.
-std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script script) {
+// (It, too, ends without printing its last screen.)
+std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script script,
+                                 bool default_colours = false) {
   return run_on_pty(term, nullptr, [&](int slave) {
     // ncurses writes UTF-8 only in a UTF-8 locale.
     if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
@@ -226,6 +228,11 @@ std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script
     raw();
     noecho();
     start_color();
+    // default_colours: its blanks in the terminal's default colours, so that
+    // it clears the terminal at start-up with one erase; else they are white
+    // on black (colour pair 0), and where the terminal has no bce it clears
+    // by writing them.
+    if (default_colours) use_default_colors();
     static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 248,
                                   240, 63, 83, 87, 203, 207, 227, 231};
@@ -352,6 +359,19 @@ void bytes_section() {
                 phase(vt, 3), typed_n.c_str(), phase(vs, 2), num(phase(ns, 2), comparable).c_str(),
                 ratio(phase(vs, 2), phase(ns, 2), comparable).c_str(), total(vs),
                 num(total(ns), comparable).c_str());
+  }
+  std::printf("\nThe same full paints against ncurses with use_default_colors() (its start "
+              "then one erase)\n\n");
+  std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    if (r.colorterm) continue;
+    size_t vf = total(ours(r.term, r.colorterm, r.terminal_palette, Script::form));
+    size_t vr = total(ours(r.term, r.colorterm, r.terminal_palette, Script::random));
+    size_t nf = total(with_ncurses(r.term, r.terminal_palette, Script::form, true));
+    size_t nr = total(with_ncurses(r.term, r.terminal_palette, Script::random, true));
+    std::printf("| %s | %zu | %zu | %s | %zu | %zu | %s |\n", r.label, vf, nf,
+                ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
   }
   std::printf("\n");
 }
