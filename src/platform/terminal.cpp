@@ -580,7 +580,7 @@ double TerminalBackend::seconds_since_midnight() {
 
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
-  present(true);
+  // No last frame: the alternate screen goes and the shell's is cleared.
   leave_terminal();
   // The interpreter starts on a cleared screen, as the program left it.
   write_out("\x1b[0m\x1b[H\x1b[2J");

@@ -54,7 +54,7 @@ void apply_sgr(const std::vector<int>& p, Pen* pen) {
         *out = "256:" + std::to_string(p[i + 2]);
         i += 2;
       } else {
-        *out = "?";
+        out->assign(1, '?');  // a form this check does not know
         i = p.size();
       }
     };
