@@ -421,6 +421,7 @@ void TerminalBackend::service_events() {
 }
 
 void TerminalBackend::check_size(bool first) {
+  g_resized = 0;  // the size read now covers every resize so far
   struct winsize ws {};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   int rows = ws.ws_row, cols = ws.ws_col;
