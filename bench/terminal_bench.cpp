@@ -1,7 +1,8 @@
 // Benchmarks of the terminal backend:
-//  - bytes written to a terminal (through a pty) for a full paint of a
-//    framed form, of random cells in 16 colour pairs and for one typed
-//    character, against an ncurses program drawing the same screens;
+//  - bytes written to a terminal (through a pty) by a program that paints a
+//    framed form, or random cells in 16 colour pairs, counted from its start
+//    to its end; for one typed character; for one line of a full-width band
+//    scrolled; against an ncurses program drawing the same screens;
 //  - CPU used while waiting for a key and during a delay_seconds pause;
 //  - the length of delay_seconds, and the time of the screen effects at the
 //    original pace, by the wall clock on the terminal, next to what the DOS
@@ -74,6 +75,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
   }
   int control[2], ack[2];
   if (pipe(control) != 0 || pipe(ack) != 0) std::exit(1);
+  std::fflush(nullptr);  // a child that ends by exit() must not write our output again
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
@@ -125,6 +127,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
     }
   }
   drain(100);
+  counts.push_back(count);  // after the last phase: the program's end
   int status;
   waitpid(pid, &status, 0);
   close(master);
@@ -133,68 +136,92 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
   return counts;
 }
 
-// ---- the three measurements, for the backend and for ncurses -------------------
+// ---- the measurements, for the backend and for ncurses ------------------------
 
 constexpr int kFieldRow = 5, kFieldCol = 20;  // the first field of the form
 
-struct ByteFigures {
-  size_t form = 0, random = 0, first_char = 0, next_char = 0;
+// What a measured program does between its start and its end.
+enum class Script {
+  form,    // paints the form
+  random,  // paints the random cells
+  typing,  // paints the form, then types "Babbage" into its first field
+  scroll,  // paints a framed list, then scrolls it by one line
 };
 
-// Both drawing programs go through the same phases: the form, two typed
-// characters, ..., the random screen last.
-template <class Counts>
-ByteFigures figures_from(const Counts& counts) {
-  ByteFigures f;
-  if (counts.size() >= 11) {
-    f.form = counts[1];
-    f.first_char = counts[2];
-    f.next_char = counts[3];
-    f.random = counts[10];
+// A list of 20 entries between the frame of the form, rows 3-22.
+void list_screen(uint8_t* cells) {
+  samples::form_screen(cells);
+  for (int r = 2; r < 22; ++r) {
+    for (int c = 1; c < 79; ++c) samples::put(cells, r, c, ' ', 0x1F);
+    char line[80];
+    std::snprintf(line, sizeof line, "%2d  entry of the list, %s", r - 1,
+                  r % 3 ? "an ordinary one" : "one of every third");
+    samples::put_text(cells, r, 3, line, r % 2 ? 0x1E : 0x1B);
   }
-  return f;
+}
+// The band of the list moves up a line; a new entry comes in at the bottom.
+constexpr int kBandTop = 2, kBandBottom = 21;
+void new_entry(uint8_t* cells) {
+  samples::put(cells, kBandBottom, 0, 0xBA, 0x1F);
+  for (int c = 1; c < 79; ++c) samples::put(cells, kBandBottom, c, ' ', 0x1F);
+  samples::put(cells, kBandBottom, 79, 0xBA, 0x1F);
+  samples::put_text(cells, kBandBottom, 3, "21  a new entry at the bottom", 0x1E);
 }
 
-ByteFigures ours(const char* term, const char* colorterm, bool terminal_palette) {
-  auto counts = run_on_pty(term, colorterm, [&](int slave) {
+// Bytes of each phase: [0] the start, then one per phase, the end last.
+std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_palette,
+                         Script script) {
+  return run_on_pty(term, colorterm, [&](int slave) {
     if (terminal_palette)
       setenv("VEMRA_PALETTE", "terminal", 1);
     else
       unsetenv("VEMRA_PALETTE");
-    pc::TerminalBackend backend("bench", slave, slave);
+    setenv("VEMRA_PACE", "fast", 1);  // no time paid, so frames go out when asked
+    static pc::TerminalBackend backend("bench", slave, slave);
     pc::install_backend(&backend, pc::settings_from_environment());
     std::string error;
     if (!backend.start(&error)) {
       std::fprintf(stderr, "bench: %s\n", error.c_str());
       _exit(1);
     }
-    phase_done();  // set-up
+    phase_done();  // start
     uint8_t* mem = pc::video_memory(pc::kColourSegment);
-    samples::form_screen(mem);
+    if (script == Script::random)
+      samples::random_screen(mem);
+    else if (script == Script::scroll)
+      list_screen(mem);
+    else
+      samples::form_screen(mem);
     pc::bios_set_cursor_pos(kFieldRow, kFieldCol);
-    backend.redraw();
-    phase_done();  // form
-    const char* typed = "Babbage";
-    for (int i = 0; typed[i]; ++i) {
-      samples::put(mem, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
-      pc::bios_set_cursor_pos(kFieldRow, static_cast<uint8_t>(kFieldCol + i + 1));
+    backend.present(true);
+    phase_done();  // the picture
+    if (script == Script::typing) {
+      const char* typed = "Babbage";
+      for (int i = 0; typed[i]; ++i) {
+        samples::put(mem, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
+        pc::bios_set_cursor_pos(kFieldRow, static_cast<uint8_t>(kFieldCol + i + 1));
+        backend.present(true);
+        phase_done();  // one character
+      }
+    } else if (script == Script::scroll) {
+      pc::bios_scroll(true, 1, 0x1F, kBandTop, 0, kBandBottom, 79);
+      new_entry(mem);
       backend.present(true);
-      phase_done();  // one character
+      phase_done();  // the scroll
     }
-    phase_done();
-    samples::random_screen(mem);
-    backend.redraw();
-    phase_done();  // random
-    backend.stop();
+    // The end, as a program ends: the screen cleared and dos_exit.
+    pc::text_clear_screen();
+    pc::dos_exit(0);
   });
-  return figures_from(counts);
 }
 
 // ncurses drawing the same screens with the same colours: the 256-colour
 // cube entries the backend uses for the CGA palette, or the terminal's own
-// 16 colours.
-ByteFigures with_ncurses(const char* term, bool terminal_palette) {
-  auto counts = run_on_pty(term, nullptr, [&](int slave) {
+// 16 colours. It scrolls with scrl() in a scrolling region, its best case.
+// (It, too, ends without printing its last screen.)
+std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script script,
+                                 bool default_colours = false) {
+  return run_on_pty(term, nullptr, [&](int slave) {
     // ncurses writes UTF-8 only in a UTF-8 locale.
     if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
     FILE* out = fdopen(slave, "w");
@@ -205,9 +232,14 @@ ByteFigures with_ncurses(const char* term, bool terminal_palette) {
     raw();
     noecho();
     start_color();
+    // default_colours: its blanks in the terminal's default colours, so that
+    // it clears the terminal at start-up with one erase; else they are white
+    // on black (colour pair 0), and where the terminal has no bce it clears
+    // by writing them.
+    if (default_colours) use_default_colors();
     static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 145,
-                                  59, 63, 83, 87, 203, 207, 227, 231};
+    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                  240, 63, 83, 87, 203, 207, 227, 231};
     auto colour = [&](int cga) {
       return terminal_palette ? kAnsi[cga & 7] + (cga & 8) : kCube[cga];
     };
@@ -221,8 +253,7 @@ ByteFigures with_ncurses(const char* term, bool terminal_palette) {
       }
       return pairs[attr];
     };
-    refresh();
-    phase_done();  // set-up
+    phase_done();  // start
     uint8_t cells[4000];
     auto draw = [&](int r, int c) {
       uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
@@ -232,44 +263,53 @@ ByteFigures with_ncurses(const char* term, bool terminal_palette) {
       setcchar(&cc, wc, A_NORMAL, pair_of(attr), nullptr);
       mvadd_wch(r, c, &cc);
     };
-    samples::form_screen(cells);
+    if (script == Script::random)
+      samples::random_screen(cells);
+    else if (script == Script::scroll)
+      list_screen(cells);
+    else
+      samples::form_screen(cells);
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) draw(r, c);
     move(kFieldRow, kFieldCol);
     refresh();
-    phase_done();  // form
-    const char* typed = "Babbage";
-    for (int i = 0; typed[i]; ++i) {
-      samples::put(cells, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
-      draw(kFieldRow, kFieldCol + i);
-      move(kFieldRow, kFieldCol + i + 1);
+    phase_done();  // the picture
+    if (script == Script::typing) {
+      const char* typed = "Babbage";
+      for (int i = 0; typed[i]; ++i) {
+        samples::put(cells, kFieldRow, kFieldCol + i, static_cast<uint8_t>(typed[i]), 0x30);
+        draw(kFieldRow, kFieldCol + i);
+        move(kFieldRow, kFieldCol + i + 1);
+        refresh();
+        phase_done();
+      }
+    } else if (script == Script::scroll) {
+      idlok(stdscr, TRUE);
+      scrollok(stdscr, TRUE);
+      setscrreg(kBandTop, kBandBottom);
+      scrl(1);
+      std::memmove(cells + kBandTop * 160, cells + (kBandTop + 1) * 160,
+                   (kBandBottom - kBandTop) * 160);
+      new_entry(cells);
+      for (int c = 0; c < 80; ++c) draw(kBandBottom, c);
+      move(kFieldRow, kFieldCol);
       refresh();
       phase_done();
     }
     endwin();
-    // A fresh terminal for the random cells.
-    SCREEN* second = newterm(term, out, in);
-    set_term(second);
-    start_color();
-    for (auto& p : pairs) p = 0;
-    next_pair = 1;
-    refresh();
-    phase_done();
-    samples::random_screen(cells);
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) draw(r, c);
-    refresh();
-    phase_done();
-    endwin();
   });
-  return figures_from(counts);
+}
+
+size_t total(const std::vector<size_t>& counts) {
+  size_t t = 0;
+  for (size_t n : counts) t += n;
+  return t;
+}
+size_t phase(const std::vector<size_t>& counts, size_t i) {
+  return i < counts.size() ? counts[i] : 0;
 }
 
 void bytes_section() {
-  std::printf("Bytes written to the terminal (through a pty, 80 x 25)\n\n");
-  std::printf("| TERM, colours | form: vemra | ncurses | random: vemra | ncurses | "
-              "typed char (first/next): vemra | ncurses |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
   struct Row {
     const char* term;
     const char* colorterm;
@@ -282,16 +322,60 @@ void bytes_section() {
       {"tmux-256color", nullptr, true, "tmux-256color, terminal palette"},
       {"xterm-256color", "truecolor", false, "xterm-256color, CGA palette (24-bit)"},
   };
+  auto num = [](size_t x, bool show) { return show ? std::to_string(x) : std::string("-"); };
+  auto ratio = [](size_t a, size_t b, bool show) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.2f", b ? static_cast<double>(a) / static_cast<double>(b) : 0);
+    return show ? std::string(buf) : std::string("-");
+  };
+  std::printf("Bytes written to the terminal (through a pty, 80 x 25), each program counted "
+              "from its start to its end\n\n");
+  std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
-    ByteFigures v = ours(r.term, r.colorterm, r.terminal_palette);
     bool comparable = r.colorterm == nullptr;
-    ByteFigures n = comparable ? with_ncurses(r.term, r.terminal_palette) : ByteFigures{};
-    auto num = [](size_t x, bool show) { return show ? std::to_string(x) : std::string("-"); };
-    std::printf("| %s | %zu | %s | %zu | %s | %zu/%zu | %s |\n", r.label, v.form,
-                num(n.form, comparable).c_str(), v.random, num(n.random, comparable).c_str(),
-                v.first_char, v.next_char,
-                comparable ? (std::to_string(n.first_char) + "/" + std::to_string(n.next_char)).c_str()
-                           : "-");
+    size_t vf = total(ours(r.term, r.colorterm, r.terminal_palette, Script::form));
+    size_t vr = total(ours(r.term, r.colorterm, r.terminal_palette, Script::random));
+    size_t nf = comparable ? total(with_ncurses(r.term, r.terminal_palette, Script::form)) : 0;
+    size_t nr = comparable ? total(with_ncurses(r.term, r.terminal_palette, Script::random)) : 0;
+    std::printf("| %s | %zu | %s | %s | %zu | %s | %s |\n", r.label, vf, num(nf, comparable).c_str(),
+                ratio(vf, nf, comparable).c_str(), vr, num(nr, comparable).c_str(),
+                ratio(vr, nr, comparable).c_str());
+  }
+  std::printf("\nTyping a character into a field (the first after the full paint / each "
+              "following one), and one line of a full-width band scrolled (the scroll alone; "
+              "the whole program)\n\n");
+  std::printf("| TERM, colours | typed: vemra | ncurses | scroll: vemra | ncurses | ratio | "
+              "whole: vemra | ncurses |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    bool comparable = r.colorterm == nullptr;
+    auto vt = ours(r.term, r.colorterm, r.terminal_palette, Script::typing);
+    auto vs = ours(r.term, r.colorterm, r.terminal_palette, Script::scroll);
+    std::vector<size_t> nt, ns;
+    if (comparable) {
+      nt = with_ncurses(r.term, r.terminal_palette, Script::typing);
+      ns = with_ncurses(r.term, r.terminal_palette, Script::scroll);
+    }
+    std::string typed_n = comparable ? std::to_string(phase(nt, 2)) + "/" + std::to_string(phase(nt, 3))
+                                     : "-";
+    std::printf("| %s | %zu/%zu | %s | %zu | %s | %s | %zu | %s |\n", r.label, phase(vt, 2),
+                phase(vt, 3), typed_n.c_str(), phase(vs, 2), num(phase(ns, 2), comparable).c_str(),
+                ratio(phase(vs, 2), phase(ns, 2), comparable).c_str(), total(vs),
+                num(total(ns), comparable).c_str());
+  }
+  std::printf("\nThe same full paints against ncurses with use_default_colors() (its start "
+              "then one erase)\n\n");
+  std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    if (r.colorterm) continue;
+    size_t vf = total(ours(r.term, r.colorterm, r.terminal_palette, Script::form));
+    size_t vr = total(ours(r.term, r.colorterm, r.terminal_palette, Script::random));
+    size_t nf = total(with_ncurses(r.term, r.terminal_palette, Script::form, true));
+    size_t nr = total(with_ncurses(r.term, r.terminal_palette, Script::random, true));
+    std::printf("| %s | %zu | %zu | %s | %zu | %zu | %s |\n", r.label, vf, nf,
+                ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
   }
   std::printf("\n");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -82,6 +84,13 @@ std::string csi(int n, char final) {
   return s;
 }
 
+// CR, then forward to col.
+std::string cr_to(int col) {
+  std::string s = "\r";
+  if (col != 0) s += csi(col, 'C');
+  return s;
+}
+
 std::string cup(int row, int col) {
   std::string s = "\x1b[";
   if (row != 0 || col != 0) append_number(row + 1, &s);
@@ -126,9 +135,32 @@ Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
   return l;
 }
 
+struct Renderer::Snapshot {
+  Look shadow[kRows][kCols];
+  int row, col;
+  bool pending_wrap;
+  Sgr sgr;
+};
+
+void Renderer::save(Snapshot* s) const {
+  std::copy(&shadow_[0][0], &shadow_[0][0] + kRows * kCols, &s->shadow[0][0]);
+  s->row = cur_row_;
+  s->col = cur_col_;
+  s->pending_wrap = pending_wrap_;
+  s->sgr = sgr_;
+}
+
+void Renderer::restore(const Snapshot& s) {
+  std::copy(&s.shadow[0][0], &s.shadow[0][0] + kRows * kCols, &shadow_[0][0]);
+  cur_row_ = s.row;
+  cur_col_ = s.col;
+  pending_wrap_ = s.pending_wrap;
+  sgr_ = s.sgr;
+}
+
 Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) { invalidate(); }
 
-void Renderer::invalidate(bool exact_size) {
+void Renderer::invalidate(int term_rows, int term_cols) {
   for (auto& row : shadow_)
     for (Look& l : row) l = Look{};
   cur_row_ = cur_col_ = -1;
@@ -137,7 +169,8 @@ void Renderer::invalidate(bool exact_size) {
   shape_ = CursorShape::unknown;
   visibility_ = Visibility::unknown;
   need_clear_ = true;
-  exact_size_ = exact_size;
+  term_rows_ = std::max(term_rows, static_cast<int>(kRows));
+  term_cols_ = std::max(term_cols, static_cast<int>(kCols));
 }
 
 Renderer::Sgr Renderer::sgr_for(const Look& look) const {
@@ -263,7 +296,7 @@ void Renderer::move_to(int row, int col, bool for_glyph, const Look* row_looks,
         if (for_glyph && profile_.auto_margin) return;
         consider("\r\n");
       }
-      if (row == cur_row_) consider(col == 0 ? "\r" : "\r" + csi(col, 'C'));
+      if (row == cur_row_) consider(cr_to(col));
     } else {
       if (row == cur_row_ && col == cur_col_) return;
       if (row == cur_row_) {
@@ -283,14 +316,16 @@ void Renderer::move_to(int row, int col, bool for_glyph, const Look* row_looks,
           }
         } else {
           consider(cur_col_ - col == 1 ? std::string("\b") : csi(cur_col_ - col, 'D'));
-          consider(col == 0 ? "\r" : "\r" + csi(col, 'C'));
+          consider(cr_to(col));
         }
         consider(csi(col + 1, 'G'));
       } else {
         if (col == 0 && row == cur_row_ + 1) consider("\r\n");
         if (col == cur_col_)
           consider(row > cur_row_ ? csi(row - cur_row_, 'B') : csi(cur_row_ - row, 'A'));
-        consider(csi(row + 1, 'd') + (col == cur_col_ ? "" : csi(col + 1, 'G')));
+        std::string vpa = csi(row + 1, 'd');
+        if (col != cur_col_) vpa += csi(col + 1, 'G');
+        consider(std::move(vpa));
       }
     }
   }
@@ -317,59 +352,38 @@ void Renderer::put_glyph(int row, int col, const Look& look, std::string* out) {
   shown.bold = want.bold;
   shown.blink = want.blink;
   shadow_[row][col] = shown;
-  if (pending_wrap_) {  // the glyph wrapped onto this row
-    pending_wrap_ = false;
-  }
+  after_glyphs(row, col + 1);
+}
+
+void Renderer::after_glyphs(int row, int next_col) {
+  // Only the terminal's last column leaves a wrap pending; in a wider
+  // terminal the cursor simply stands after the picture.
+  pending_wrap_ = false;
   cur_row_ = row;
-  if (col + 1 < kCols) {
-    cur_col_ = col + 1;
+  if (next_col < term_cols_) {
+    cur_col_ = next_col;
   } else if (profile_.auto_margin) {
-    cur_col_ = col;
+    cur_col_ = term_cols_ - 1;
     pending_wrap_ = true;
   } else {
     cur_row_ = cur_col_ = -1;  // where it went is the terminal's business
   }
 }
 
-void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& cursor,
-                     std::string* out) {
-  Look target[kRows][kCols];
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) {
-      const uint8_t* p = cells + r * 160 + c * 2;
-      target[r][c] = look_of(p[0], p[1], monochrome);
-    }
-
-  if (need_clear_) {
-    need_clear_ = false;
-    if (profile_.back_colour_erase && exact_size_) {
-      // Clear to the commonest colours of the screen: their blanks are then
-      // already in place.
-      int count[256] = {};
-      for (auto& row : target)
-        for (const Look& l : row) count[l.bg << 4 | l.fg]++;
-      int pair = static_cast<int>(std::max_element(count, count + 256) - count);
-      Look blank;
-      blank.glyph = U' ';
-      blank.fg = static_cast<uint8_t>(pair & 15);
-      blank.bg = static_cast<uint8_t>(pair >> 4);
-      append_sgr(&sgr_, sgr_for(blank), out);
-      *out += "\x1b[H\x1b[2J";
-      for (auto& row : shadow_)
-        for (Look& l : row) l = blank;
-    } else {
-      *out += "\x1b[0m\x1b[H\x1b[2J";
-      sgr_ = Sgr{};
-    }
-    cur_row_ = cur_col_ = 0;
-    pending_wrap_ = false;
-  }
-
+void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* out) {
+  // Erasing to the end of the line would reach past the picture in a wider
+  // terminal.
+  const bool erase_to_end = term_cols_ == kCols;
+  auto wanted = [&](const Look& shown, const Look& l) {
+    if (same_on_screen(shown, l)) return false;
+    if (!only) return true;
+    return is_blank(l) ? l.bg == only->bg : sgr_for(l) == *only;
+  };
   for (int r = 0; r < kRows; ++r) {
     const Look* t = target[r];
     int c = 0;
     while (c < kCols) {
-      if (same_on_screen(shadow_[r][c], t[c])) {
+      if (!wanted(shadow_[r][c], t[c])) {
         ++c;
         continue;
       }
@@ -382,7 +396,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
           ++end;
         }
         int span = last_changed - c + 1;
-        bool to_end = end == kCols;
+        bool to_end = end == kCols && erase_to_end;
         std::string seq = to_end ? std::string("\x1b[K") : csi(span, 'X');
         if ((to_end || profile_.erase_cells) && static_cast<int>(seq.size()) + 2 < span) {
           move_to(r, c, false, t, out);
@@ -419,14 +433,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
           if (rep.size() < utf8_length(t[c].glyph) * static_cast<size_t>(n)) {
             *out += rep;
             for (int k = next; k < end; ++k) shadow_[r][k] = shadow_[r][c];
-            if (end < kCols) {
-              cur_col_ = end;
-            } else if (profile_.auto_margin) {
-              cur_col_ = kCols - 1;
-              pending_wrap_ = true;
-            } else {
-              cur_row_ = cur_col_ = -1;
-            }
+            after_glyphs(r, end);
             next = end;
           }
         }
@@ -434,6 +441,253 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
       c = next;
     }
   }
+}
+
+void Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
+  int changed = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (!same_on_screen(shadow_[r][c], target[r][c])) ++changed;
+  if (changed == 0) return;
+  // Few cells: in reading order. Many: also colour by colour, one SGR
+  // change per colour and a cursor move per run, which wins when colours
+  // change from cell to cell; the shorter goes out.
+  constexpr int kTryByColour = 200;
+  constexpr size_t kMostColours = 48;
+  if (changed < kTryByColour) {
+    paint(target, nullptr, out);
+    return;
+  }
+  std::vector<Sgr> colours;
+  auto add = [&](const Sgr& g) {
+    if (std::find(colours.begin(), colours.end(), g) == colours.end()) colours.push_back(g);
+  };
+  if (sgr_.valid) add(sgr_);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const Look& l = target[r][c];
+      if (!is_blank(l) && !same_on_screen(shadow_[r][c], l)) add(sgr_for(l));
+    }
+  // A blank goes with the first colour of its background; blanks of a
+  // background no glyph has get a colour of their own.
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const Look& l = target[r][c];
+      if (!is_blank(l) || same_on_screen(shadow_[r][c], l)) continue;
+      bool covered = std::any_of(colours.begin(), colours.end(),
+                                 [&](const Sgr& g) { return g.bg == l.bg; });
+      if (!covered) add(sgr_for(l));
+    }
+  if (colours.size() > kMostColours) {
+    paint(target, nullptr, out);
+    return;
+  }
+  auto before = std::make_unique<Snapshot>();
+  save(before.get());
+  std::string in_order;
+  paint(target, nullptr, &in_order);
+  auto after = std::make_unique<Snapshot>();
+  save(after.get());
+  restore(*before);
+  std::string by_colour;
+  for (const Sgr& g : colours) {
+    paint(target, &g, &by_colour);
+    if (by_colour.size() >= in_order.size()) break;
+  }
+  if (by_colour.size() < in_order.size()) {
+    *out += by_colour;
+  } else {
+    restore(*after);
+    *out += in_order;
+  }
+}
+
+namespace {
+
+// A row's looks as the terminal shows them, for finding moved rows.
+uint64_t row_hash(const Look* row, bool* known) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  *known = true;
+  for (int c = 0; c < kCols; ++c) {
+    const Look& l = row[c];
+    if (l.glyph == kUnknown) {
+      *known = false;
+      return 0;
+    }
+    if (is_blank(l)) {
+      mix(0x20u | uint64_t{l.bg} << 32);
+    } else {
+      mix(l.glyph);
+      mix(uint64_t{l.fg} | uint64_t{l.bg} << 8 | uint64_t{l.bold} << 16 |
+          uint64_t{l.underline} << 17 | uint64_t{l.blink} << 18);
+    }
+  }
+  return h;
+}
+
+}  // namespace
+
+void Renderer::scroll_moved_rows(const Look (*target)[kCols], std::string* out) {
+  bool by_region = profile_.scroll_region && (profile_.scroll_lines || profile_.index_lines);
+  if (!by_region && !profile_.insert_delete_lines) return;
+  // About the bytes that bring a row up to date: each changed cell, and a
+  // move and a colour change for each run of them; a row scrolled in blank
+  // costs all its cells and its colour changes.
+  constexpr int kRunCost = 10;
+  int cost[kRows], whole[kRows];
+  int changed_rows = 0;
+  for (int r = 0; r < kRows; ++r) {
+    cost[r] = 0;
+    whole[r] = kCols + kRunCost;
+    int last = -kCols;
+    for (int c = 0; c < kCols; ++c) {
+      if (c > 0 && !(sgr_for(target[r][c]) == sgr_for(target[r][c - 1]))) whole[r] += kRunCost / 2;
+      if (same_on_screen(shadow_[r][c], target[r][c])) continue;
+      cost[r] += c - last > 4 ? kRunCost + 1 : 1;
+      last = c;
+    }
+    if (cost[r]) ++changed_rows;
+  }
+  if (changed_rows < 2) return;
+  uint64_t want[kRows], shown[kRows];
+  bool shown_known[kRows];
+  for (int r = 0; r < kRows; ++r) {
+    bool known;
+    want[r] = row_hash(target[r], &known);
+    shown[r] = row_hash(shadow_[r], &shown_known[r]);
+  }
+  auto shows = [&](int tr, int sr) {  // terminal row sr holds what row tr wants
+    if (!shown_known[sr] || want[tr] != shown[sr]) return false;
+    for (int c = 0; c < kCols; ++c)
+      if (!same_on_screen(shadow_[sr][c], target[tr][c])) return false;
+    return true;
+  };
+  // The band and distance that save the most: the rows that come into
+  // place, less what the rows scrolled in blank cost more than before.
+  constexpr int kLeastGain = 24;  // a scroll costs about as many bytes
+  int best = kLeastGain - 1, best_top = 0, best_bottom = 0, best_lines = 0;
+  bool best_up = true;
+  for (int n = 1; n < kRows; ++n) {
+    for (bool up : {true, false}) {
+      int d = up ? n : -n;
+      int r = up ? 0 : n, end = up ? kRows - n : kRows;
+      while (r < end) {
+        if (!shows(r, r + d)) {
+          ++r;
+          continue;
+        }
+        int first = r, gain = 0;
+        for (; r < end && shows(r, r + d); ++r) gain += cost[r];
+        int last = r - 1;
+        int blank_from = up ? last + 1 : first - n;
+        int loss = 0;
+        for (int v = blank_from; v < blank_from + n; ++v) loss += whole[v] - cost[v];
+        if (gain - loss > best) {
+          best = gain - loss;
+          best_up = up;
+          best_top = up ? first : first - n;
+          best_bottom = up ? last + n : last;
+          best_lines = n;
+        }
+      }
+    }
+  }
+  if (best_lines > 0) scroll_band(best_up, best_top, best_bottom, best_lines, out);
+}
+
+void Renderer::scroll_band(bool up, int top, int bottom, int lines, std::string* out) {
+  // Lines scrolled in may take the current background (bce, declared or
+  // not); past the picture that must be the terminal's default.
+  if (term_cols_ > kCols && sgr_.valid) {
+    *out += "\x1b[0m";
+    sgr_ = Sgr{};
+  }
+  std::string by_region, by_lines;
+  if (profile_.scroll_region && (profile_.scroll_lines || profile_.index_lines)) {
+    by_region = "\x1b[";
+    append_number(top + 1, &by_region);
+    by_region += ';';
+    append_number(bottom + 1, &by_region);
+    by_region += 'r';
+    if (profile_.scroll_lines) {
+      by_region += csi(lines, up ? 'S' : 'T');
+    } else {
+      by_region += cup(up ? bottom : top, 0);
+      for (int i = 0; i < lines; ++i) by_region += up ? "\n" : "\x1bM";
+    }
+    by_region += "\x1b[r";
+  }
+  if (profile_.insert_delete_lines) {
+    // Delete at one end of the band and insert at the other; the rows below
+    // the band go up and come back.
+    bool last_row = bottom == term_rows_ - 1;
+    std::string below;
+    if (!last_row) below = cup(bottom - lines + 1, 0) + csi(lines, up ? 'L' : 'M');
+    if (up)
+      by_lines = cup(top, 0) + csi(lines, 'M') + below;
+    else
+      by_lines = below + cup(top, 0) + csi(lines, 'L');
+  }
+  *out += by_lines.empty() || (!by_region.empty() && by_region.size() <= by_lines.size())
+              ? by_region
+              : by_lines;
+  cur_row_ = cur_col_ = -1;
+  pending_wrap_ = false;
+  if (up) {
+    for (int r = top; r <= bottom - lines; ++r)
+      std::copy(shadow_[r + lines], shadow_[r + lines] + kCols, shadow_[r]);
+    for (int r = bottom - lines + 1; r <= bottom; ++r)
+      for (Look& l : shadow_[r]) l = Look{};
+  } else {
+    for (int r = bottom; r >= top + lines; --r)
+      std::copy(shadow_[r - lines], shadow_[r - lines] + kCols, shadow_[r]);
+    for (int r = top; r < top + lines; ++r)
+      for (Look& l : shadow_[r]) l = Look{};
+  }
+}
+
+void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& cursor,
+                     std::string* out) {
+  Look target[kRows][kCols];
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const uint8_t* p = cells + r * 160 + c * 2;
+      target[r][c] = look_of(p[0], p[1], monochrome);
+    }
+
+  if (need_clear_) {
+    need_clear_ = false;
+    if (profile_.back_colour_erase && term_rows_ == kRows && term_cols_ == kCols) {
+      // Clear to the commonest colours of the screen: their blanks are then
+      // already in place. In a larger terminal the cells outside the
+      // picture keep the default colours.
+      int count[256] = {};
+      for (auto& row : target)
+        for (const Look& l : row) count[l.bg << 4 | l.fg]++;
+      int pair = static_cast<int>(std::max_element(count, count + 256) - count);
+      Look blank;
+      blank.glyph = U' ';
+      blank.fg = static_cast<uint8_t>(pair & 15);
+      blank.bg = static_cast<uint8_t>(pair >> 4);
+      append_sgr(&sgr_, sgr_for(blank), out);
+      *out += "\x1b[H\x1b[2J";
+      for (auto& row : shadow_)
+        for (Look& l : row) l = blank;
+    } else {
+      *out += "\x1b[0m\x1b[H\x1b[2J";
+      sgr_ = Sgr{};
+    }
+    cur_row_ = cur_col_ = 0;
+    pending_wrap_ = false;
+  } else {
+    scroll_moved_rows(target, out);
+  }
+
+  paint_changes(target, out);
 
   // The cursor.
   if (cursor.visible) {

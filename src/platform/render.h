@@ -1,7 +1,10 @@
 // The renderer of the terminal backend: keeps a shadow of what the terminal
 // shows and turns the emulated screen into the bytes that bring the terminal
 // up to date: only changed cells, the cheapest cursor moves and the fewest
-// SGR changes, as one string per frame.
+// SGR changes, the terminal's own scrolling where rows have moved, as one
+// string per frame. The 80 x 25 picture sits at the top-left corner of a
+// terminal of any size from 80 x 25 up; the cells outside it stay blank in
+// the terminal's default colours.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,13 @@ struct TerminalProfile {
   bool erase_cells = false;        // ech: CSI n X erases n cells
   bool auto_margin = true;         // am + xenl: the last column wraps only on the next glyph
   bool repeat = false;             // rep: CSI n b repeats the glyph just written
+  // Scrolling a band of rows: csr (CSI t;b r) with indn/rin (CSI n S/T) or
+  // ind/ri (LF, ESC M); or il/dl (CSI n L/M). Each only in the ECMA-48 form
+  // the renderer writes.
+  bool scroll_region = false;        // csr
+  bool scroll_lines = false;         // indn, rin
+  bool index_lines = false;          // ind, ri
+  bool insert_delete_lines = false;  // il, dl
   std::string show_cursor = "\x1b[?25h";  // cnorm
   std::string hide_cursor = "\x1b[?25l";  // civis
   // DECSCUSR (Ss) for the PC's two cursor shapes and the terminal's own (Se);
@@ -50,9 +60,9 @@ class Renderer {
   explicit Renderer(const TerminalProfile& profile);
 
   // The terminal's contents are unknown (start, resume, resize): the next
-  // frame clears it and paints everything. exact_size: the terminal is
-  // 80 x 25, so a clear may fill it with the screen's own background.
-  void invalidate(bool exact_size = true);
+  // frame clears it and paints everything. The terminal is term_rows x
+  // term_cols, at least 80 x 25.
+  void invalidate(int term_rows = kRows, int term_cols = kCols);
 
   // Appends the bytes that show the screen (4000 bytes in video memory
   // layout) and the cursor. Nothing when the terminal already shows them.
@@ -79,7 +89,18 @@ class Renderer {
   enum class CursorShape { unknown, underline, block };
   enum class Visibility { unknown, shown, hidden };
 
+  // What the terminal shows and where its cursor is, for trying two ways
+  // of painting the same frame.
+  struct Snapshot;
+  void save(Snapshot* s) const;
+  void restore(const Snapshot& s);
+
   void move_to(int row, int col, bool for_glyph, const Look* row_looks, std::string* out);
+  void after_glyphs(int row, int next_col);
+  void scroll_moved_rows(const Look (*target)[kCols], std::string* out);
+  void scroll_band(bool up, int top, int bottom, int lines, std::string* out);
+  void paint(const Look (*target)[kCols], const Sgr* only, std::string* out);
+  void paint_changes(const Look (*target)[kCols], std::string* out);
   void append_sgr(Sgr* state, const Sgr& want, std::string* out) const;
   Sgr sgr_for(const Look& look) const;
   static bool same_on_screen(const Look& shown, const Look& wanted);
@@ -95,7 +116,7 @@ class Renderer {
   CursorShape shape_ = CursorShape::unknown;
   Visibility visibility_ = Visibility::unknown;
   bool need_clear_ = true;
-  bool exact_size_ = true;
+  int term_rows_ = kRows, term_cols_ = kCols;
 };
 
 }  // namespace vemra::pc

@@ -361,8 +361,9 @@ bool TerminalBackend::start(std::string* error) {
   enter_terminal();
   start_real_ns_ = clock_->monotonic_ns();
   start_time_of_day_ = clock_->local_time_of_day();
+  // The first frame is the program's first picture, painted when it first
+  // waits or reads the clock: a blank frame before it would be wasted.
   check_size(true);
-  present(true);
   return true;
 }
 
@@ -371,7 +372,7 @@ void TerminalBackend::enter_terminal() {
   block_writing_signals(&old);
   enter_now();
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  renderer_.invalidate(exact_size_);
+  renderer_.invalidate(term_rows_, term_cols_);
   presented_once_ = false;
 }
 
@@ -429,7 +430,7 @@ void TerminalBackend::present(bool force) {
 }
 
 void TerminalBackend::redraw() {
-  renderer_.invalidate(exact_size_);
+  renderer_.invalidate(term_rows_, term_cols_);
   presented_once_ = false;
   present(true);
 }
@@ -524,7 +525,7 @@ void TerminalBackend::read_input(bool timed_out) {
 void TerminalBackend::service_events() {
   if (g_resumed) {
     g_resumed = 0;
-    renderer_.invalidate(exact_size_);
+    renderer_.invalidate(term_rows_, term_cols_);
     presented_once_ = false;
     check_size(false);
     present(true);
@@ -537,6 +538,7 @@ void TerminalBackend::service_events() {
 }
 
 void TerminalBackend::check_size(bool first) {
+  g_resized = 0;  // the size read now covers every resize so far
   struct winsize ws {};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
   int rows = ws.ws_row, cols = ws.ws_col;
@@ -556,12 +558,12 @@ void TerminalBackend::check_size(bool first) {
     wait_until_large_enough(rows, cols);
     return;
   }
-  bool exact = rows == kRows && cols == kCols;
-  if (exact != exact_size_ || !first) {
-    exact_size_ = exact;
-    renderer_.invalidate(exact_size_);
-    presented_once_ = false;
-  }
+  // Whatever the terminal kept through a resize, the picture is painted
+  // whole at the new size.
+  term_rows_ = rows;
+  term_cols_ = cols;
+  renderer_.invalidate(term_rows_, term_cols_);
+  presented_once_ = false;
 }
 
 void TerminalBackend::wait_until_large_enough(int rows, int cols) {
@@ -575,7 +577,7 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
                   "Ctrl-C quits.",
                   program_.c_str(), cols, rows);
     write_out(notice);
-    renderer_.invalidate(false);
+    renderer_.invalidate(term_rows_, term_cols_);
     presented_once_ = false;
     frame_held_ = false;  // nothing is painted over the notice
     for (;;) {
@@ -606,8 +608,9 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
     cols = ws.ws_col;
     if (rows >= kRows && cols >= kCols) break;
   }
-  exact_size_ = rows == kRows && cols == kCols;
-  renderer_.invalidate(exact_size_);
+  term_rows_ = rows;
+  term_cols_ = cols;
+  renderer_.invalidate(term_rows_, term_cols_);
   presented_once_ = false;
   settle_clock();
 }
@@ -771,7 +774,7 @@ void TerminalBackend::hand_keys_to_shell() {
 
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
-  present(true);
+  // No last frame: the alternate screen goes and the shell's is cleared.
   leave_terminal();
   hand_keys_to_shell();
   // The interpreter starts on a cleared screen, as the program left it.
@@ -861,7 +864,8 @@ int TerminalBackend::run_interpreter(const char* program) {
 
 void TerminalBackend::exit_program(int status) {
   if (active_) {
-    present(true);
+    // No last frame on the alternate screen, which is about to go: the
+    // last screen is shown once, on the normal screen.
     uint16_t segment = displayed_segment();
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
     stop();

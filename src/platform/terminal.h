@@ -105,7 +105,7 @@ class TerminalBackend : public Backend {
   uint8_t last_cells_[kScreenBytes] = {};
   CursorState last_cursor_{};
   bool last_mono_ = false;
-  bool exact_size_ = true;
+  int term_rows_ = kRows, term_cols_ = kCols;  // the terminal's size
   uint64_t bytes_written_ = 0;
 };
 

@@ -28,6 +28,13 @@ std::string with_param(const char* name, int value) {
   return r ? r : "";
 }
 
+std::string with_params(const char* name, int a, int b) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  char* r = tiparm(s, a, b);
+  return r ? r : "";
+}
+
 }  // namespace
 
 bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
@@ -78,6 +85,12 @@ TerminalProfile profile_from_terminfo(Palette palette) {
   p.erase_cells = !str_cap("ech").empty();
   p.auto_margin = flag_cap("am") && flag_cap("xenl");
   p.repeat = !str_cap("rep").empty();
+  // The renderer writes these in their ECMA-48 form: each counts only when
+  // the terminal's entry has exactly that.
+  p.scroll_region = with_params("csr", 2, 19) == "\x1b[3;20r";
+  p.scroll_lines = with_param("indn", 3) == "\x1b[3S" && with_param("rin", 3) == "\x1b[3T";
+  p.index_lines = str_cap("ind") == "\n" && str_cap("ri") == "\x1bM";
+  p.insert_delete_lines = with_param("il", 3) == "\x1b[3L" && with_param("dl", 3) == "\x1b[3M";
   p.show_cursor = str_cap("cnorm");
   p.hide_cursor = str_cap("civis");
   // The PC cursor blinks: DECSCUSR 3 is a blinking underline, 1 a blinking

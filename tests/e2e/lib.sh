@@ -1,7 +1,8 @@
 # Shared helpers for end-to-end tests in tmux. Source it, then:
 #
-#   e2e_start CMD...         start CMD in a private tmux server, 80 x 25,
-#                            TERM=tmux-256color, a UTF-8 locale
+#   e2e_start CMD...         start CMD in a private tmux server, 80 x 25 (or
+#                            E2E_SIZE, COLSxROWS), TERM=tmux-256color, a UTF-8
+#                            locale
 #   e2e_wait_for TEXT [S]    wait until TEXT is on the screen (default 10 s)
 #   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
 #   e2e_wait_exit [S]        wait until the program has ended; prints its exit
@@ -10,6 +11,12 @@
 #   e2e_type TEXT            send TEXT literally
 #   e2e_screen               the screen as text
 #   e2e_screen_colours       the screen with its SGR sequences (capture-pane -e -N)
+#   e2e_resize COLS ROWS     make the terminal COLS x ROWS
+#   e2e_wait_picture S FILE N [--any-fg T,L,B,R]...
+#                            wait up to S seconds until the terminal shows
+#                            record N of FILE whole at its top-left corner and
+#                            nothing else (tests/e2e/piccheck.cpp; needs
+#                            COLORTERM=truecolor in E2E_ENV)
 #   e2e_fail MESSAGE         print MESSAGE and the screen, end the test with status 1
 #
 # The tmux server is private to the test (its own socket, no configuration)
@@ -31,6 +38,7 @@ E2E_RUN=0
 E2E_SOCKET="$E2E_SOCKET_BASE-0"
 E2E_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-e2e.XXXXXX")"
 E2E_ENV="${E2E_ENV:-}"
+E2E_SIZE="${E2E_SIZE:-80x25}"
 E2E_LOCALE="C.UTF-8"
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
@@ -65,7 +73,7 @@ e2e_start() {
     set -g extended-keys on \; \
     set -g default-terminal tmux-256color \; \
     set -g status off \; \
-    new-session -d -s e2e -x 80 -y 25 "$cmd" \
+    new-session -d -s e2e -x "${E2E_SIZE%x*}" -y "${E2E_SIZE#*x}" "$cmd" \
     || { echo "cannot start tmux" >&2; exit 1; }
 }
 
@@ -113,3 +121,17 @@ e2e_wait_exit() {
 
 e2e_send() { e2e_tmux send-keys -t e2e "$@"; }
 e2e_type() { e2e_tmux send-keys -t e2e -l -- "$1"; }
+
+e2e_resize() { e2e_tmux resize-window -t e2e -x "$1" -y "$2"; }
+
+e2e_wait_picture() {
+  local timeout="$1" i
+  shift
+  for ((i = 0; i < timeout * 20; i++)); do
+    e2e_tmux capture-pane -p -e -N -t e2e 2>/dev/null |
+      "$VEMRA_BIN_DIR/piccheck" "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  e2e_tmux capture-pane -p -e -N -t e2e | "$VEMRA_BIN_DIR/piccheck" "$@" >&2
+  e2e_fail "the terminal ($(e2e_tmux display -p -t e2e '#{pane_width}x#{pane_height}')) does not show record $2 of $1 whole"
+}

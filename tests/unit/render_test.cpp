@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -28,23 +30,30 @@ using pc::Renderer;
 using pc::TerminalProfile;
 
 // A small terminal that understands what the renderer sends (cursor moves,
-// SGR, erase, repeat, UTF-8, the pending wrap of the last column), so the
-// output can be checked by what it shows, not by its bytes.
+// SGR, erase, repeat, scrolling, UTF-8, the pending wrap of the last
+// column), so the output can be checked by what it shows, not by its bytes.
+// It may be larger than the picture.
 struct Vt {
   struct Cell {
     char32_t glyph = U'?';
     std::string fg = "?", bg = "?";
     bool bold = false, underline = false, blink = false, reverse = false;
   };
-  Cell grid[25][80];
+  int rows, cols;
+  std::vector<std::vector<Cell>> grid;
   int row = 0, col = 0;
+  int top = 0, bottom;  // the scroll region
   bool pending = false;
   Cell pen;
   bool bce;
   bool cursor_visible = true;
   int decscusr = -1;
 
-  explicit Vt(bool bce_) : bce(bce_) { pen.fg = pen.bg = "default"; }
+  explicit Vt(bool bce_, int rows_ = 25, int cols_ = 80)
+      : rows(rows_), cols(cols_), grid(rows_, std::vector<Cell>(cols_)), bottom(rows_ - 1),
+        bce(bce_) {
+    pen.fg = pen.bg = "default";
+  }
 
   void sgr(const std::vector<int>& p) {
     for (size_t i = 0; i < p.size(); ++i) {
@@ -86,17 +95,34 @@ struct Vt {
     c.bg = bce ? pen.bg : "default";
     return c;
   }
+  // Lines from..to (inclusive) move by n (up when n > 0); blank lines come in.
+  void shift(int from, int to, int n) {
+    if (n > 0) {
+      for (int r = from; r <= to; ++r)
+        grid[r] = r + n <= to ? grid[r + n] : std::vector<Cell>(cols, blank());
+    } else {
+      for (int r = to; r >= from; --r)
+        grid[r] = r + n >= from ? grid[r + n] : std::vector<Cell>(cols, blank());
+    }
+  }
+  void line_feed() {
+    if (row == bottom) {
+      shift(top, bottom, 1);
+      return;
+    }
+    ASSERT_LT(row, rows - 1) << "the screen would scroll";
+    ++row;
+  }
   void print(char32_t g) {
     if (pending) {
       pending = false;
       col = 0;
-      ASSERT_LT(row, 24) << "the screen would scroll";
-      ++row;
+      line_feed();
     }
     Cell c = pen;
     c.glyph = g;
     grid[row][col] = c;
-    if (col == 79)
+    if (col == cols - 1)
       pending = true;
     else
       ++col;
@@ -108,6 +134,15 @@ struct Vt {
       unsigned char b = static_cast<unsigned char>(s[i]);
       if (b == 0x1B) {
         ASSERT_LT(i + 1, s.size());
+        if (s[i + 1] == 'M') {  // reverse index
+          pending = false;
+          if (row == top)
+            shift(top, bottom, -1);
+          else
+            ASSERT_GT(row--, 0);
+          i += 2;
+          continue;
+        }
         ASSERT_EQ(s[i + 1], '[') << "only CSI expected at " << i;
         size_t j = i + 2;
         std::string priv;
@@ -161,18 +196,33 @@ struct Vt {
                 for (Cell& c : r) c = blank();
               break;
             case 'K':
-              for (int c = col; c < 80; ++c) grid[row][c] = blank();
+              for (int c = col; c < cols; ++c) grid[row][c] = blank();
               break;
             case 'X':
-              for (int c = col; c < col + n && c < 80; ++c) grid[row][c] = blank();
+              for (int c = col; c < col + n && c < cols; ++c) grid[row][c] = blank();
               break;
             case 'b':
               for (int k = 0; k < n; ++k) print(last);
               break;
+            case 'r':
+              top = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
+              bottom = (p.size() > 1 && p[1] ? p[1] : rows) - 1;
+              ASSERT_LT(top, bottom);
+              ASSERT_LT(bottom, rows);
+              row = col = 0;
+              break;
+            case 'S': shift(top, bottom, n); break;
+            case 'T': shift(top, bottom, -n); break;
+            case 'L':
+            case 'M':
+              ASSERT_TRUE(row >= top && row <= bottom);
+              shift(row, bottom, f == 'M' ? n : -n);
+              col = 0;
+              break;
             default:
               ADD_FAILURE() << "unexpected CSI final " << f;
           }
-          ASSERT_TRUE(row >= 0 && row < 25 && col >= 0 && col < 80) << f;
+          ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols) << f;
         }
         i = j + 1;
         continue;
@@ -184,9 +234,8 @@ struct Vt {
         continue;
       }
       if (b == '\n') {
-        ASSERT_LT(row, 24) << "the screen would scroll";
-        ++row;
         pending = false;
+        line_feed();
         ++i;
         continue;
       }
@@ -218,6 +267,12 @@ std::string expected_colour(ColourDepth depth, uint8_t cga) {
   switch (depth) {
     case ColourDepth::direct: return std::string("rgb:") + kRgb[cga];
     case ColourDepth::ansi16: return "ansi:" + std::to_string(kAnsi[cga & 7] + (cga & 8));
+    case ColourDepth::indexed256: {
+      // The nearest of the cube and the grey ramp.
+      static const int kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                       240, 63, 83, 87, 203, 207, 227, 231};
+      return "256:" + std::to_string(kNearest[cga & 15]);
+    }
     default: return "";
   }
 }
@@ -244,6 +299,17 @@ void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth dep
                       << expected_colour(depth, l.bg) << std::dec;
       }
     }
+  // Outside the picture: blanks in the terminal's default colours.
+  for (int r = 0; r < vt.rows && bad < 5; ++r)
+    for (int c = r < 25 ? 80 : 0; c < vt.cols && bad < 5; ++c) {
+      const Vt::Cell& v = vt.grid[r][c];
+      if (v.glyph != U' ' || v.bg != "default" || v.underline || v.reverse) {
+        ++bad;
+        ADD_FAILURE() << where << ": cell " << r + 1 << "," << c + 1
+                      << " outside the picture shows U+" << std::hex << unsigned(v.glyph)
+                      << std::dec << " bg " << v.bg;
+      }
+    }
 }
 
 TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
@@ -259,52 +325,182 @@ TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
 
 const CursorState kCursorAt10x20{9, 19, 6, 7, true};
 
+enum Scrolling { no_scrolling = 0, by_region = 1, by_index = 2, by_lines = 4 };
+
+TerminalProfile with_scrolling(TerminalProfile p, int how) {
+  p.scroll_region = how & (by_region | by_index);
+  p.scroll_lines = how & by_region;
+  p.index_lines = how & by_index;
+  p.insert_delete_lines = how & by_lines;
+  return p;
+}
+
+// Moves rows top..bottom (0-based) of the screen up (n > 0) or down by n
+// and writes a new text in the rows that come free, as a BIOS scroll and a
+// program writing the new lines would.
+void scroll_rows(uint8_t* cells, int top, int bottom, int n, uint8_t attr, int serial) {
+  int lines = n > 0 ? n : -n;
+  if (n > 0)
+    std::memmove(cells + top * 160, cells + (top + lines) * 160, (bottom - top + 1 - lines) * 160);
+  else
+    std::memmove(cells + (top + lines) * 160, cells + top * 160, (bottom - top + 1 - lines) * 160);
+  int from = n > 0 ? bottom - lines + 1 : top;
+  for (int r = from; r < from + lines; ++r) {
+    for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', attr);
+    samples::put_text(cells, r, 2, ("line " + std::to_string(serial + r)).c_str(), attr);
+  }
+}
+
 TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
   struct Case {
     const char* name;
     TerminalProfile p;
     bool mono;
   } cases[] = {
-      {"direct bce rep", profile(ColourDepth::direct, true, true), false},
+      {"direct bce rep, csr and il/dl",
+       with_scrolling(profile(ColourDepth::direct, true, true), by_region | by_lines), false},
       {"ansi16 plain", profile(ColourDepth::ansi16, false, false), false},
-      {"ansi16 bce", profile(ColourDepth::ansi16, true, false), false},
-      {"direct mono", profile(ColourDepth::direct, false, true), true},
+      {"ansi16 bce, csr with ind/ri",
+       with_scrolling(profile(ColourDepth::ansi16, true, false), by_index), false},
+      {"direct mono, il/dl", with_scrolling(profile(ColourDepth::direct, false, true), by_lines),
+       true},
+      {"256 plain, csr", with_scrolling(profile(ColourDepth::indexed256, false, false), by_region),
+       false},
   };
-  for (auto& k : cases) {
-    Renderer renderer(k.p);
-    Vt vt(k.p.back_colour_erase);
-    uint8_t cells[4000];
-    uint32_t x = 99;
-    auto rnd = [&x] {
-      x = x * 1664525u + 1013904223u;
-      return x >> 8;
-    };
-    samples::form_screen(cells);
-    for (int step = 0; step < 40; ++step) {
-      std::string out;
-      renderer.frame(cells, k.mono, kCursorAt10x20, &out);
-      vt.feed(out);
-      expect_shows(vt, cells, k.mono, k.p.colours, std::string(k.name) + " step " +
-                                                       std::to_string(step));
-      EXPECT_EQ(vt.row, 9);
-      EXPECT_EQ(vt.col, 19);
-      if (::testing::Test::HasFailure()) return;
-      // Change a few cells, runs, a whole row, or everything.
-      int what = step % 5;
-      if (what == 0) {
-        samples::random_screen(cells, rnd());
-      } else if (what == 1) {
-        for (int i = 0; i < 5; ++i) cells[rnd() % 4000] = static_cast<uint8_t>(rnd());
-      } else if (what == 2) {
-        int r = static_cast<int>(rnd() % 25);
-        uint8_t a = static_cast<uint8_t>(rnd());
-        for (int c = 0; c < 80; ++c) samples::put(cells, r, c, c % 7 ? ' ' : 0xDB, a);
-      } else if (what == 3) {
-        samples::form_screen(cells);
-      } else {
-        for (int i = 0; i < 4000; i += 2) cells[i] = static_cast<uint8_t>(rnd() & 1 ? ' ' : rnd());
+  // The terminal changes size half-way, as a resize would.
+  struct Sizes {
+    int rows, cols, then_rows, then_cols;
+  } sizes[] = {{25, 80, 43, 132}, {25, 81, 25, 80}, {40, 120, 60, 200}, {40, 80, 25, 100}};
+  for (auto& k : cases)
+    for (const Sizes& z : sizes) {
+      std::string name = std::string(k.name) + " " + std::to_string(z.cols) + "x" +
+                         std::to_string(z.rows);
+      Renderer renderer(k.p);
+      renderer.invalidate(z.rows, z.cols);
+      auto vt = std::make_unique<Vt>(k.p.back_colour_erase, z.rows, z.cols);
+      uint8_t cells[4000];
+      uint32_t x = 99;
+      auto rnd = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+      };
+      samples::form_screen(cells);
+      for (int step = 0; step < 48; ++step) {
+        if (step == 24) {
+          renderer.invalidate(z.then_rows, z.then_cols);
+          vt = std::make_unique<Vt>(k.p.back_colour_erase, z.then_rows, z.then_cols);
+          name += " then " + std::to_string(z.then_cols) + "x" + std::to_string(z.then_rows);
+        }
+        std::string out;
+        renderer.frame(cells, k.mono, kCursorAt10x20, &out);
+        vt->feed(out);
+        expect_shows(*vt, cells, k.mono, k.p.colours, name + " step " + std::to_string(step));
+        EXPECT_EQ(vt->row, 9);
+        EXPECT_EQ(vt->col, 19);
+        if (::testing::Test::HasFailure()) return;
+        // Change a few cells, runs, a whole row, everything, or scroll a band.
+        int what = step % 8;
+        if (what == 0) {
+          samples::random_screen(cells, rnd());
+        } else if (what == 1) {
+          for (int i = 0; i < 5; ++i) cells[rnd() % 4000] = static_cast<uint8_t>(rnd());
+        } else if (what == 2) {
+          int r = static_cast<int>(rnd() % 25);
+          uint8_t a = static_cast<uint8_t>(rnd());
+          for (int c = 0; c < 80; ++c) samples::put(cells, r, c, c % 7 ? ' ' : 0xDB, a);
+        } else if (what == 3) {
+          samples::form_screen(cells);
+        } else if (what == 4) {
+          for (int i = 0; i < 4000; i += 2)
+            cells[i] = static_cast<uint8_t>(rnd() & 1 ? ' ' : rnd());
+        } else {
+          int top = static_cast<int>(rnd() % 20), bottom = top + 2 + static_cast<int>(rnd() % (23 - top));
+          bottom = std::min(bottom, 24);
+          int n = 1 + static_cast<int>(rnd() % std::min(3, bottom - top));
+          scroll_rows(cells, top, bottom, rnd() & 1 ? n : -n, static_cast<uint8_t>(rnd()), step);
+        }
       }
     }
+}
+
+// One line of a full-width band scrolled: the terminal scrolls it, and only
+// the new line is written.
+TEST(Render, MovedRowsGoByTheTerminalsOwnScrolling) {
+  struct Case {
+    const char* name;
+    int how;
+    int rows, cols;
+    int up;
+  } cases[] = {
+      {"csr + indn up", by_region, 25, 80, 1},
+      {"csr + rin down", by_region, 25, 80, -1},
+      {"csr + ind up, 3 lines", by_index, 25, 80, 3},
+      {"csr + ri down", by_index, 25, 80, -1},
+      {"il/dl up", by_lines, 25, 80, 1},
+      {"il/dl down, 2 lines", by_lines, 25, 80, -2},
+      {"csr up in 132x43", by_region, 43, 132, 1},
+      {"il/dl down in 120x40", by_lines, 40, 120, -1},
+  };
+  for (bool bce : {false, true})
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (bce ? ", bce" : ""));
+      TerminalProfile p = with_scrolling(profile(ColourDepth::indexed256, bce, bce), k.how);
+      Renderer r(p);
+      r.invalidate(k.rows, k.cols);
+      Vt vt(bce, k.rows, k.cols);
+      // A framed list: rows 3-22 hold numbered lines between the frame.
+      uint8_t cells[4000];
+      samples::form_screen(cells);
+      for (int row = 2; row < 22; ++row) {
+        for (int c = 1; c < 79; ++c) samples::put(cells, row, c, ' ', 0x1F);
+        samples::put_text(cells, row, 3, ("entry " + std::to_string(row) + " of the list").c_str(),
+                          row % 2 ? 0x1E : 0x1B);
+      }
+      std::string out;
+      r.frame(cells, false, kCursorAt10x20, &out);
+      vt.feed(out);
+      scroll_rows(cells, 2, 21, k.up, 0x1F, 100);
+      out.clear();
+      r.frame(cells, false, kCursorAt10x20, &out);
+      vt.feed(out);
+      expect_shows(vt, cells, false, p.colours, k.name);
+      // The scroll, and each new line: its glyphs, or where the terminal can
+      // erase, its text and an erase.
+      size_t lines = static_cast<size_t>(std::abs(k.up));
+      EXPECT_LE(out.size(), 50 + lines * (bce ? 20 : 85));
+    }
+  // Without any way to scroll, every moved cell is written again.
+  Renderer r(profile(ColourDepth::indexed256, false, false));
+  uint8_t cells[4000];
+  samples::form_screen(cells);
+  for (int row = 2; row < 22; ++row)
+    samples::put_text(cells, row, 3, ("entry " + std::to_string(row)).c_str(), 0x1E);
+  std::string out;
+  r.frame(cells, false, kCursorAt10x20, &out);
+  scroll_rows(cells, 2, 21, 1, 0x1F, 100);
+  out.clear();
+  r.frame(cells, false, kCursorAt10x20, &out);
+  EXPECT_GT(out.size(), 200u);
+}
+
+// Past the 80th column the cursor is not in the pending-wrap state: a
+// glyph in column 1 of the next row needs a move there first.
+TEST(Render, AWiderTerminalNeverWrapsIntoTheNextRow) {
+  uint8_t cells[4000];
+  for (int i = 0; i < 2000; ++i) {
+    cells[i * 2] = static_cast<uint8_t>('a' + i % 26);
+    cells[i * 2 + 1] = 0x07;
+  }
+  for (int cols : {80, 81, 120}) {
+    Renderer r(profile(ColourDepth::ansi16, false, false));
+    r.invalidate(25, cols);
+    Vt vt(false, 25, cols);
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    vt.feed(out);
+    expect_shows(vt, cells, false, ColourDepth::ansi16, std::to_string(cols) + " columns");
+    // 2000 glyphs, one SGR, and at most 24 line changes.
+    EXPECT_LE(out.size(), 2000u + 50u + (cols == 80 ? 0u : 24u * 2u)) << cols;
   }
 }
 
@@ -459,8 +655,9 @@ TEST(Render, CursorShapeAndVisibilityFollowTheBiosCursor) {
 }
 
 // The byte budgets. An ncurses 6.4 program needs 2.9 KB for this form with
-// xterm-256color and 3.3-4.0 KB with tmux-256color, 21-42 KB for the random
-// cells and 33-45 bytes for one typed character (see the benchmarks).
+// xterm-256color and 3.3-4.0 KB with tmux-256color (not counting its start),
+// 21-42 KB for the random cells and 33-45 bytes for one typed character (see
+// the benchmarks).
 TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
   struct Case {
     const char* name;
@@ -495,15 +692,17 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       EXPECT_GE(out.size(), 1u);
     }
   }
-  // Random cells in 16 colour pairs, in the terminal's own colours.
-  for (bool bce : {false, true}) {
-    uint8_t cells[4000];
-    samples::random_screen(cells);
-    Renderer r(profile(ColourDepth::ansi16, bce, bce));
-    std::string out;
-    r.frame(cells, false, kCursorAt10x20, &out);
-    EXPECT_LE(out.size(), 22500u);
-  }
+  // Random cells in 16 colour pairs: colour by colour, a cursor move costs
+  // less than a colour change.
+  for (ColourDepth depth : {ColourDepth::ansi16, ColourDepth::indexed256})
+    for (bool bce : {false, true}) {
+      uint8_t cells[4000];
+      samples::random_screen(cells);
+      Renderer r(profile(depth, bce, bce));
+      std::string out;
+      r.frame(cells, false, kCursorAt10x20, &out);
+      EXPECT_LE(out.size(), 12500u);
+    }
 }
 
 TEST(Render, FinalRowsLeaveOutTheBlankEnd) {
@@ -622,6 +821,87 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
     EXPECT_TRUE(same_termios(before, after));
     close(slave);
     close(master);
+  }
+}
+
+// Runs a program on a pty of 80 x 25 that starts the backend, paints the
+// form, then ends through dos_exit, the screen cleared first or not; hands
+// back everything the terminal received.
+std::string run_to_exit(const char* term, bool clear_first) {
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    setenv("VEMRA_PALETTE", "terminal", 1);
+    static pc::TerminalBackend backend("test", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    if (!backend.start(&error)) _exit(3);
+    samples::form_screen(pc::video_memory(pc::kColourSegment));
+    pc::bios_set_cursor_pos(5, 20);
+    backend.present(true);
+    if (clear_first) pc::text_clear_screen();
+    pc::dos_exit(0);
+  }
+  close(slave);
+  std::string bytes;
+  for (;;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    char buf[4096];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the program has gone
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return bytes;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// From start to end a program sends its pictures and the set-up and
+// restore sequences: no blank frame before the first picture, no frame on
+// the alternate screen at exit; the last screen is left on the normal one.
+TEST(TerminalOnPty, NoFrameIsWastedAtStartOrExit) {
+  for (const char* term : {"tmux-256color", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    // The form alone, as the renderer paints it for this terminal.
+    pc::TerminfoStrings strings;
+    std::string error;
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    ASSERT_TRUE(pc::terminfo_setup(STDERR_FILENO, &strings, &error)) << error;
+    Renderer alone(pc::profile_from_terminfo(pc::Palette::terminal16));
+    uint8_t cells[4000];
+    samples::form_screen(cells);
+    std::string form;
+    alone.frame(cells, false, {5, 20, 6, 7, true}, &form);
+
+    std::string cleared = run_to_exit(term, true);
+    size_t leave = cleared.find("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(count_of(cleared, "\x1b[2J"), 1u);
+    EXPECT_EQ(count_of(cleared, "Mailing"), 1u);
+    // Set-up and restore sequences take about 150 bytes.
+    EXPECT_LE(cleared.size(), form.size() + 200);
+    EXPECT_EQ(cleared.find("Mailing", leave), std::string::npos);
+
+    std::string shown = run_to_exit(term, false);
+    leave = shown.find("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(count_of(shown.substr(0, leave), "Mailing"), 1u);
+    EXPECT_NE(shown.find("Mailing", leave), std::string::npos);  // the last screen stays
   }
 }
 
