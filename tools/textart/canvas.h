@@ -31,11 +31,11 @@ class Canvas {
       rows = kMaxImportRecords * kRows;
     }
     if (rows <= rows_) return;
-    size_t want = static_cast<size_t>(rows) * kCols * 2;
-    cells_.reserve(want);
-    while (cells_.size() < want) {
-      cells_.push_back(kBlankChar);
-      cells_.push_back(kBlankAttr);
+    size_t from = cells_.size();
+    cells_.resize(static_cast<size_t>(rows) * kCols * 2);
+    for (size_t i = from; i < cells_.size(); i += 2) {
+      cells_[i] = kBlankChar;
+      cells_[i + 1] = kBlankAttr;
     }
     rows_ = rows;
   }
