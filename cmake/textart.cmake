@@ -66,6 +66,8 @@ if(TARGET unit_tests)
     target_link_libraries(unit_tests PRIVATE PkgConfig::VEMRA_LIBPNG)
     target_compile_definitions(unit_tests PRIVATE VEMRA_TEST_PNG=1)
   endif()
+  add_executable(visible_cells ${CMAKE_SOURCE_DIR}/tests/e2e/visible_cells.cpp)
+  add_dependencies(unit_tests visible_cells)
   add_test(NAME e2e_textart_cat COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/textart_cat_test.sh)
   set_tests_properties(e2e_textart_cat PROPERTIES
     ENVIRONMENT "VEMRA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};VEMRA_DATA_DIR=${VEMRA_BUILD_DATADIR}"
