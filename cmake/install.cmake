@@ -119,6 +119,13 @@ install(FILES LICENSE README.md docs/screen-source.md docs/terminal.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 
+# ---- the pages render and agree with --help -------------------------------------
+if(TARGET unit_tests)
+  add_test(NAME manual_pages
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/docs/man_test.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
 # ---- the downstream test: install, build the example both ways, run it ------------
 if(TARGET unit_tests AND NOT VEMRA_SANITIZE)
   add_test(NAME install_downstream
