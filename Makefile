@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build test run bench install clean sanitize-test
+.PHONY: all configure build test run bench install clean sanitize-test pictures
 
 all: build
 
@@ -24,8 +24,16 @@ run: build
 bench: build
 	cmake --build $(BUILD) --target bench -j $(JOBS)
 
-install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+# PREFIX is also what the library falls back to for its data; DESTDIR stages.
+install: configure
+	$(if $(PREFIX),cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
+
+# The README's pictures (docs/pictures), made by scrtool export from the
+# shipped screen files; `make test` checks that the committed ones are current.
+pictures: build
+	cmake --build $(BUILD) --target pictures
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:

@@ -74,10 +74,18 @@ if(TARGET unit_tests)
     SKIP_RETURN_CODE 77
     TIMEOUT 180)
   if(VEMRA_HAVE_PNG)
-    # The committed pictures are what `make pictures` makes now.
-    add_test(NAME pictures_current
-      COMMAND ${CMAKE_COMMAND} -DBUILT=${VEMRA_PICTURE_DIR} -DCOMMITTED=${CMAKE_SOURCE_DIR}/docs/pictures
-              "-DNAMES=${VEMRA_PICTURES}" -P ${CMAKE_SOURCE_DIR}/cmake/compare_pictures.cmake)
+    # The committed pictures are what `make pictures` makes now (pixel for
+    # pixel: another zlib may pack the same picture into other bytes).
+    set(names)
+    foreach(entry ${VEMRA_PICTURES})
+      separate_arguments(parts UNIX_COMMAND "${entry}")
+      list(GET parts 0 name)
+      list(APPEND names ${name})
+    endforeach()
+    list(JOIN names "," names)
+    target_compile_definitions(unit_tests PRIVATE
+      VEMRA_TEST_PICTURES="${names}"
+      VEMRA_TEST_PICTURE_DIR="${VEMRA_PICTURE_DIR}")
   endif()
 endif()
 
