@@ -13,7 +13,11 @@ struct Pen {
   bool bold = false, blink = false, reverse = false;
 };
 
-std::string indexed(int n) { return "c" + std::to_string(n); }
+std::string indexed(int n) {
+  std::string s = "c";
+  s += std::to_string(n);
+  return s;
+}
 
 void apply(const std::string& params, Pen* pen) {
   int v[64];
