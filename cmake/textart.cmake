@@ -28,7 +28,7 @@ set(VEMRA_PICTURES
   "menu vemra.scr 3"
   "form vemra.scr 11")
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/QOR.SCR.src)
-  list(APPEND VEMRA_PICTURES "painter QOR.SCR 1")
+  list(APPEND VEMRA_PICTURES "painter QOR.SCR 9")  # its colour chart, a whole screen
 else()
   list(APPEND VEMRA_PICTURES "painter vemra.scr 13")
 endif()

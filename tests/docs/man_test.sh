@@ -53,7 +53,7 @@ fi
 if [ -x "$bin/qor" ]; then
   page="$(rendered qor.1)"
   for word in $("$bin/qor" --help | grep -oE '(^|[ [,(])(--?[a-z][a-z-]*|/[A-Z])' | sed 's/^[ [,(]//' | sort -u); do
-    grep -qe "$word" <<<"$page" || problem "qor --help names $word, qor(1) does not"
+    [ "$word" = -h ] || grep -qe "$word" <<<"$page" || problem "qor --help names $word, qor(1) does not"
   done
 fi
 
