@@ -224,6 +224,7 @@ TEST(Textart, AnsiReaderTable) {
       {"unknown sequence skipped", esc + "5nX", 1, 1, 'X' | 0x07 << 8},
       {"private mode skipped", esc + "?7h" + esc + "?33hX", 1, 1, 'X' | 0x07 << 8},
       {"other escape family skipped", "\x1b" "cX", 1, 1, 'X' | 0x07 << 8},
+      {"lone ESC before a line end", "A\x1b\r\nX", 2, 1, 'X' | 0x07 << 8},
       {"EOF ends the text", "A\x1a" "B", 1, 2, ' ' | 0x07 << 8},
       {"clear screen homes", "ABC" + esc + "2JX", 1, 2, ' ' | 0x07 << 8},
       {"erase to end of line", esc + "44mABC" + esc + "2D" + esc + "K", 1, 3, ' ' | 0x17 << 8},

@@ -251,9 +251,11 @@ class Reader {
       return text.size();
     }
     if (text[i + 1] != '[') {
-      // ESC and one more byte: a sequence of another family.
-      note_unknown(text.substr(start, 2));
-      return i + 2;
+      // ESC and one more byte: a sequence of another family. A control
+      // byte after a lone ESC still counts.
+      uint8_t next = static_cast<uint8_t>(text[i + 1]);
+      note_unknown(text.substr(start, next < 0x20 ? 1 : 2));
+      return next < 0x20 ? i + 1 : i + 2;
     }
     i += 2;
     char marker = 0;
