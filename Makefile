@@ -10,7 +10,7 @@ RELEASE_BUILD ?= build-release
 MAKEFLAGS += --no-print-directory
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD) --log-level=WARNING -DCMAKE_TARGET_MESSAGES=OFF $(CMAKE_FLAGS)
 
-.PHONY: all configure build test run bench release install clean sanitize-test fuzz
+.PHONY: all configure build test run bench release install clean sanitize-test fuzz pictures
 
 all: build
 
@@ -35,8 +35,16 @@ release:
 bench: release
 	@cmake --build $(RELEASE_BUILD) --target bench -j $(JOBS)
 
-install: build
-	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+# PREFIX is also what the library falls back to for its data; DESTDIR stages.
+install: configure
+	@$(if $(PREFIX),$(CMAKE_CONFIGURE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --install $(BUILD)
+
+# The README's pictures (docs/pictures), made by scrtool export from the
+# shipped screen files; `make test` checks that the committed ones are current.
+pictures: build
+	@cmake --build $(BUILD) --target pictures
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:

@@ -20,6 +20,7 @@
 #include "platform/pc.h"
 #include "screensrc/screensrc.h"
 #include "screensrc/show.h"
+#include "textart/commands.h"
 
 #ifndef VEMRA_VERSION
 #define VEMRA_VERSION "unknown"
@@ -38,6 +39,8 @@ constexpr const char* kUsage =
     "       scrtool decompile FILE [-r N] [--hex] [-o SOURCE]\n"
     "       scrtool list FILE\n"
     "       scrtool show FILE [N]\n"
+    "       scrtool export FILE [-r N] -o OUT [--format F]\n"
+    "       scrtool import IN -o FILE [--format F]\n"
     "       scrtool [COMMAND] --help\n"
     "       scrtool --version\n";
 
@@ -50,13 +53,15 @@ constexpr const char* kHelp =
     "  decompile FILE           write a screen file (or one record) as a source\n"
     "  list FILE                the records of a file with their first text\n"
     "  show FILE [N]            show record N (default 1) until a key is pressed\n"
+    "  export FILE -o OUT       records as BIN, XBin, ANSI, UTF-8 ANSI, text or PNG\n"
+    "  import IN -o FILE        BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
     "\n"
     "A screen file to read is found as the programs find it: under its name\n"
     "(whatever its case), else, for a bare name, in the data directory of the\n"
     "shipped files. '-' names standard input or output.\n"
     "\n"
     "Run 'scrtool COMMAND --help' for the options of a command.\n"
-    "The source format is described in docs/screen-source.md.\n";
+    "The source format is described in scrtool(1) and screen-source(5).\n";
 
 constexpr const char* kCompileHelp =
     "Usage: scrtool compile SOURCE -o FILE\n"
@@ -606,6 +611,21 @@ int show(int argc, char** argv) {
   vemra::screensrc::show_record(image.data());
 }
 
+const vemra::textart::Io kTextartIo = {
+    read_all,
+    [](const std::string& name, const std::string& data) {
+      return name == "-" ? write_stdout(data) : write_atomically(name, data);
+    },
+};
+
+int export_command(int argc, char** argv) {
+  return vemra::textart::export_main(argc, argv, kTextartIo);
+}
+
+int import_command(int argc, char** argv) {
+  return vemra::textart::import_main(argc, argv, kTextartIo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -624,6 +644,8 @@ int main(int argc, char** argv) {
       {"decompile", decompile, kDecompileHelp},
       {"list", list, kListHelp},
       {"show", show, kShowHelp},
+      {"export", export_command, vemra::textart::kExportHelp},
+      {"import", import_command, vemra::textart::kImportHelp},
   };
   for (const Command& c : kCommands) {
     if (command != c.name) continue;

@@ -1,0 +1,134 @@
+# What `make install` puts under the prefix: the programs, the display and
+# input library (libvemra, static and shared) with its headers under
+# <vemra/...>, a CMake package (vemra::vemra) and a pkg-config file, the data,
+# the manual pages, bash completion and the licence.
+#
+# Everything is placed relative to the prefix, so `cmake --install --prefix`
+# and DESTDIR staging both work; the programs find their data relative to
+# their own executable (BINDIR/../share/vemra), the library falls back to the
+# configured DATADIR.
+
+include(CMakePackageConfigHelpers)
+
+# ---- the library: the platform layer and the screen library in one ----------
+# The objects are made once and go into both libraries.
+set_target_properties(vemra_platform vemra_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set(VEMRA_LIB_OBJECTS $<TARGET_OBJECTS:vemra_platform> $<TARGET_OBJECTS:vemra_screen>)
+set(VEMRA_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/include)
+
+add_library(vemra_lib STATIC ${VEMRA_LIB_OBJECTS})
+add_library(vemra_lib_shared SHARED ${VEMRA_LIB_OBJECTS})
+foreach(lib vemra_lib vemra_lib_shared)
+  target_link_libraries(${lib} PUBLIC PkgConfig::NCURSESW)
+  target_include_directories(${lib} INTERFACE
+    $<BUILD_INTERFACE:${VEMRA_STAGED_INCLUDE}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${lib} INTERFACE cxx_std_17)
+endforeach()
+set_target_properties(vemra_lib PROPERTIES OUTPUT_NAME vemra EXPORT_NAME vemra)
+set_target_properties(vemra_lib_shared PROPERTIES OUTPUT_NAME vemra EXPORT_NAME vemra_shared
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+add_library(vemra::vemra ALIAS vemra_lib)
+
+# ---- public headers -----------------------------------------------------------
+# Copied from the sources with the test hooks taken out; <vemra/vemra.h>
+# brings them all.
+set(VEMRA_PUBLIC_HEADERS
+  platform/pc.h platform/host.h platform/cp437.h
+  screenlib/video.h screenlib/screenfile.h screenlib/region.h screenlib/keys.h
+  screenlib/field.h screenlib/number.h screenlib/shell.h screenlib/strings.h)
+set(umbrella "// vemra: the screen display and input library. Including this header\n")
+string(APPEND umbrella "// brings every public part; link with vemra::vemra (CMake) or\n")
+string(APPEND umbrella "// `pkg-config --libs vemra`.\n#pragma once\n\n")
+foreach(h ${VEMRA_PUBLIC_HEADERS})
+  file(READ ${CMAKE_SOURCE_DIR}/src/${h} text)
+  set(begin_marker "// ---- test hooks: left out of the installed header ----\n")
+  set(end_marker "// ---- end of test hooks ----\n")
+  string(LENGTH "${end_marker}" end_length)
+  while(TRUE)
+    string(FIND "${text}" "${begin_marker}" from)
+    if(from EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" ${from} -1 rest)
+    string(FIND "${rest}" "${end_marker}" to)
+    if(to EQUAL -1)
+      message(FATAL_ERROR "src/${h}: a test-hook block without its end marker")
+    endif()
+    string(SUBSTRING "${text}" 0 ${from} head)
+    math(EXPR after "${to} + ${end_length}")
+    string(SUBSTRING "${rest}" ${after} -1 tail)
+    set(text "${head}${tail}")
+  endwhile()
+  if(text MATCHES "test hooks")
+    message(FATAL_ERROR "src/${h}: unbalanced test-hook markers")
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/staging.h "${text}")
+  configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/${h} COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${h})
+  string(APPEND umbrella "#include <vemra/${h}>\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/staging.h "${umbrella}")
+configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/vemra.h COPYONLY)
+file(REMOVE ${CMAKE_BINARY_DIR}/staging.h)
+
+# ---- programs, library, headers, data ------------------------------------------
+set(VEMRA_INSTALL_PROGRAMS scrtool)
+foreach(program vemra qor)
+  if(TARGET ${program})
+    list(APPEND VEMRA_INSTALL_PROGRAMS ${program})
+  endif()
+endforeach()
+install(TARGETS ${VEMRA_INSTALL_PROGRAMS})
+install(TARGETS vemra_lib vemra_lib_shared EXPORT vemraTargets
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${VEMRA_STAGED_INCLUDE}/vemra DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${VEMRA_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/vemra)
+
+# ---- CMake package ----------------------------------------------------------------
+set(VEMRA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vemra)
+install(EXPORT vemraTargets NAMESPACE vemra:: DESTINATION ${VEMRA_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/vemraConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/vemraConfig.cmake
+  INSTALL_DESTINATION ${VEMRA_CMAKE_DIR}
+  PATH_VARS CMAKE_INSTALL_DATADIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/vemraConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/vemraConfig.cmake ${CMAKE_BINARY_DIR}/vemraConfigVersion.cmake
+  DESTINATION ${VEMRA_CMAKE_DIR})
+
+# ---- pkg-config: relative to where the file itself lies ---------------------------
+file(RELATIVE_PATH VEMRA_PC_TO_PREFIX
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" VEMRA_PC_TO_PREFIX "${VEMRA_PC_TO_PREFIX}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/vemra.pc.in ${CMAKE_BINARY_DIR}/vemra.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/vemra.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# ---- manual pages, completion, licence and documents ------------------------------
+set(VEMRA_MAN_PAGES man/vemra.1 man/scrtool.1 man/screen-source.5)
+if(TARGET qor)
+  list(APPEND VEMRA_MAN_PAGES man/qor.1)
+endif()
+foreach(page ${VEMRA_MAN_PAGES})
+  string(REGEX MATCH "[0-9]$" section ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+install(FILES completion/scrtool.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME scrtool)
+install(FILES LICENSE README.md docs/screen-source.md docs/terminal.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+
+# ---- the pages render and agree with --help -------------------------------------
+if(TARGET unit_tests)
+  add_test(NAME manual_pages
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/docs/man_test.sh ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# ---- the downstream test: install, build the example both ways, run it ------------
+if(TARGET unit_tests AND NOT VEMRA_SANITIZE)
+  add_test(NAME install_downstream
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/downstream_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install_downstream PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

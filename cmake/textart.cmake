@@ -1,0 +1,101 @@
+# Screens in and out of the text-art formats and PNG pictures (scrtool export
+# and import), their tests, benchmark and the README's pictures.
+
+# libansilove renders the pictures; Debian ships no pkg-config file for it.
+find_path(ANSILOVE_INCLUDE_DIR ansilove.h)
+find_library(ANSILOVE_LIBRARY ansilove)
+
+file(GLOB VEMRA_TEXTART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/textart/*.cpp)
+add_library(vemra_textart STATIC ${VEMRA_TEXTART_SOURCES})
+target_link_libraries(vemra_textart PUBLIC vemra_screensrc)
+if(ANSILOVE_INCLUDE_DIR AND ANSILOVE_LIBRARY)
+  target_include_directories(vemra_textart PRIVATE ${ANSILOVE_INCLUDE_DIR})
+  target_compile_definitions(vemra_textart PRIVATE VEMRA_HAVE_ANSILOVE=1)
+  target_link_libraries(vemra_textart PRIVATE ${ANSILOVE_LIBRARY})
+  set(VEMRA_HAVE_PNG ON)
+else()
+  message(WARNING "libansilove not found (apt-get install libansilove-dev): "
+                  "scrtool cannot export PNG pictures, and `make pictures` cannot run")
+  set(VEMRA_HAVE_PNG OFF)
+endif()
+target_link_libraries(scrtool PRIVATE vemra_textart)
+
+# ---- README pictures -----------------------------------------------------------
+# docs/pictures/NAME.png is record N of a shipped screen file. A painter screen
+# comes from the painter's own screen file once data/QOR.SCR.src exists.
+set(VEMRA_PICTURES
+  "title vemra.scr 1"
+  "menu vemra.scr 3"
+  "form vemra.scr 11")
+if(EXISTS ${CMAKE_SOURCE_DIR}/data/QOR.SCR.src)
+  list(APPEND VEMRA_PICTURES "painter QOR.SCR 9")  # its colour chart, a whole screen
+else()
+  list(APPEND VEMRA_PICTURES "painter vemra.scr 13")
+endif()
+set(VEMRA_PICTURE_DIR ${CMAKE_BINARY_DIR}/pictures)
+set(VEMRA_PICTURE_OUTPUTS)
+foreach(entry ${VEMRA_PICTURES})
+  separate_arguments(parts UNIX_COMMAND "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 file)
+  list(GET parts 2 record)
+  add_custom_command(OUTPUT ${VEMRA_PICTURE_DIR}/${name}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VEMRA_PICTURE_DIR}
+    COMMAND scrtool export ${VEMRA_BUILD_DATADIR}/${file} -r ${record}
+            -o ${VEMRA_PICTURE_DIR}/${name}.png
+    DEPENDS scrtool vemra_data ${VEMRA_BUILD_DATADIR}/${file}
+    COMMENT "Picture ${name}.png: record ${record} of ${file}")
+  list(APPEND VEMRA_PICTURE_OUTPUTS ${VEMRA_PICTURE_DIR}/${name}.png)
+endforeach()
+if(VEMRA_HAVE_PNG)
+  add_custom_target(vemra_pictures_build ALL DEPENDS ${VEMRA_PICTURE_OUTPUTS})
+  # `make pictures`: the pictures made now, copied over the committed ones.
+  add_custom_target(pictures
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_SOURCE_DIR}/docs/pictures
+    COMMAND ${CMAKE_COMMAND} -E copy ${VEMRA_PICTURE_OUTPUTS} ${CMAKE_SOURCE_DIR}/docs/pictures/
+    DEPENDS vemra_pictures_build
+    COMMENT "Updating docs/pictures")
+endif()
+
+# ---- tests ------------------------------------------------------------------------
+if(TARGET unit_tests)
+  target_link_libraries(unit_tests PRIVATE vemra_textart)
+  if(VEMRA_HAVE_PNG)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VEMRA_LIBPNG REQUIRED IMPORTED_TARGET libpng)
+    target_link_libraries(unit_tests PRIVATE PkgConfig::VEMRA_LIBPNG)
+    target_compile_definitions(unit_tests PRIVATE VEMRA_TEST_PNG=1)
+  endif()
+  add_executable(visible_cells ${CMAKE_SOURCE_DIR}/tests/e2e/visible_cells.cpp)
+  add_dependencies(unit_tests visible_cells)
+  add_test(NAME e2e_textart_cat COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/textart_cat_test.sh)
+  set_tests_properties(e2e_textart_cat PROPERTIES
+    ENVIRONMENT "VEMRA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};VEMRA_DATA_DIR=${VEMRA_BUILD_DATADIR}"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 180)
+  if(VEMRA_HAVE_PNG)
+    # The committed pictures are what `make pictures` makes now (pixel for
+    # pixel: another zlib may pack the same picture into other bytes).
+    set(names)
+    foreach(entry ${VEMRA_PICTURES})
+      separate_arguments(parts UNIX_COMMAND "${entry}")
+      list(GET parts 0 name)
+      list(APPEND names ${name})
+    endforeach()
+    list(JOIN names "," names)
+    target_compile_definitions(unit_tests PRIVATE
+      VEMRA_TEST_PICTURES="${names}"
+      VEMRA_TEST_PICTURE_DIR="${VEMRA_PICTURE_DIR}")
+  endif()
+endif()
+
+# ---- benchmark ---------------------------------------------------------------------
+if(VEMRA_BENCH AND TARGET bench)
+  add_executable(textart_bench ${CMAKE_SOURCE_DIR}/bench/textart_bench.cpp)
+  target_link_libraries(textart_bench PRIVATE vemra_textart)
+  target_compile_definitions(textart_bench PRIVATE VEMRA_BENCH_DATADIR="${VEMRA_BUILD_DATADIR}")
+  add_dependencies(textart_bench vemra_data)
+  add_custom_target(textart_bench_run COMMAND textart_bench DEPENDS textart_bench USES_TERMINAL
+    COMMENT "Running the export and import benchmark")
+  add_dependencies(bench textart_bench_run)
+endif()

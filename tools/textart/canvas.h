@@ -1,0 +1,73 @@
+// The picture an import builds: 80 columns and as many rows as the file
+// draws, cut into records of 25 rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "textart/textart.h"
+
+namespace vemra::textart {
+
+class Canvas {
+ public:
+  // Cells outside 80 columns are dropped; rows past the largest import are
+  // refused (put() returns false once, and full() stays true).
+  bool put(int row, int col, uint8_t character, uint8_t attribute) {
+    if (row < 0 || col < 0 || col >= kCols) return true;
+    if (row >= kMaxImportRecords * kRows) {
+      full_ = true;
+      return false;
+    }
+    ensure_rows(row + 1);
+    size_t at = (static_cast<size_t>(row) * kCols + static_cast<size_t>(col)) * 2;
+    cells_[at] = character;
+    cells_[at + 1] = attribute;
+    return true;
+  }
+  void ensure_rows(int rows) {
+    if (rows > kMaxImportRecords * kRows) {
+      full_ = true;
+      rows = kMaxImportRecords * kRows;
+    }
+    if (rows <= rows_) return;
+    size_t from = cells_.size();
+    cells_.resize(static_cast<size_t>(rows) * kCols * 2);
+    for (size_t i = from; i < cells_.size(); i += 2) {
+      cells_[i] = kBlankChar;
+      cells_[i + 1] = kBlankAttr;
+    }
+    rows_ = rows;
+  }
+  int rows() const { return rows_; }
+  bool full() const { return full_; }
+
+  // Records of 25 rows; at least one, so that an empty picture gives a
+  // blank screen.
+  std::vector<Record> records() const {
+    int count = rows_ == 0 ? 1 : (rows_ + kRows - 1) / kRows;
+    std::vector<Record> out(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+      Record& rec = out[static_cast<size_t>(r)];
+      for (int i = 0; i < kRecordSize; i += 2) {
+        size_t at = static_cast<size_t>(r) * kRecordSize + static_cast<size_t>(i);
+        rec[static_cast<size_t>(i)] = at < cells_.size() ? cells_[at] : kBlankChar;
+        rec[static_cast<size_t>(i) + 1] = at < cells_.size() ? cells_[at + 1] : kBlankAttr;
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::vector<uint8_t> cells_;
+  int rows_ = 0;
+  bool full_ = false;
+};
+
+// A note on rows that do not fill the last record, shared by the imports.
+inline void note_padding(int rows, std::vector<std::string>* notes) {
+  if (rows % kRows != 0)
+    notes->push_back(std::to_string(rows) + " rows are not a whole number of 25-row screens: the last screen is filled with blanks");
+}
+
+}  // namespace vemra::textart

@@ -1,0 +1,281 @@
+#include "textart/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "textart/textart.h"
+
+namespace vemra::textart {
+
+const char* const kExportHelp =
+    "Usage: scrtool export FILE [-r N] -o OUT [--format F] [OPTIONS]\n"
+    "Writes the records of the screen file FILE in a text-art format or as PNG\n"
+    "pictures, one output per record: OUT itself for one record (a file of one\n"
+    "record, or -r N), otherwise OUT with the record number before its\n"
+    "extension (title.png -> title-01.png, title-02.png, ...).\n"
+    "  -o OUT        the output ('-' for standard output, one record only)\n"
+    "  -r N          only record N\n"
+    "  --format F    bin, xbin, ansi, utf8ansi, txt or png; without it the\n"
+    "                extension of OUT decides: .bin .xb .ans .utf8.ans .txt .png\n"
+    "  --no-sauce    BIN, XBin, ANSI: leave out the SAUCE record at the end\n"
+    "  --ice         bit 7 is a bright background: the SAUCE or XBin flag says\n"
+    "                so, and a picture shows it (else blinking cells show\n"
+    "                their foreground on the dark background)\n"
+    "  --nine        PNG: 9-pixel glyphs, 720 x 400 (else 8 pixels, 640 x 400)\n"
+    "  --colours N   UTF-8 ANSI: 24 (default) for the exact CGA colours in\n"
+    "                24-bit SGR, 16 for the terminal's own 16 colours\n"
+    "  --title T, --author A, --group G\n"
+    "                SAUCE fields (the title defaults to the screen's first text)\n"
+    "An output is written whole or not at all.\n";
+
+const char* const kImportHelp =
+    "Usage: scrtool import IN -o FILE [--format F]\n"
+    "Reads the text-art file IN ('-' for standard input, with --format) into\n"
+    "the screen file FILE: 80 columns (wider pictures are cut, narrower ones\n"
+    "filled with blanks), 25 rows a record (a taller picture gives several\n"
+    "records, the last filled with blanks).\n"
+    "  -o FILE       the screen file to write ('-' for standard output)\n"
+    "  --format F    bin, xbin, ansi, utf8ansi or txt; without it the extension\n"
+    "                of IN decides: .bin .xb .ans .utf8.ans .txt\n"
+    "BIN files are read with or without their SAUCE record (without: 80\n"
+    "columns); XBin files compressed or not; ANSI files with the cursor\n"
+    "movements and colours of ANSI art. What is taken in a way worth knowing\n"
+    "is noted on standard error. FILE is written whole or not at all.\n";
+
+namespace {
+
+[[noreturn]] void usage(const char* command, const std::string& message) {
+  std::fprintf(stderr, "scrtool: %s\nRun 'scrtool %s --help' for more.\n", message.c_str(), command);
+  std::exit(2);
+}
+
+void error(const std::string& message) { std::fprintf(stderr, "scrtool: %s\n", message.c_str()); }
+
+struct Options {
+  std::vector<std::string> operands;
+  std::optional<std::string> output, record, format, colours, title, author, group;
+  bool no_sauce = false, ice = false, nine = false;
+};
+
+Options parse(const char* command, int argc, char** argv, bool exporting) {
+  Options o;
+  bool options = true;
+  struct Valued {
+    const char* name;
+    std::optional<std::string> Options::*field;
+    bool export_only;
+  };
+  static const Valued kValued[] = {
+      {"-o", &Options::output, false},        {"-r", &Options::record, true},
+      {"--format", &Options::format, false},  {"--colours", &Options::colours, true},
+      {"--colors", &Options::colours, true},  {"--title", &Options::title, true},
+      {"--author", &Options::author, true},   {"--group", &Options::group, true},
+  };
+  struct Flag {
+    const char* name;
+    bool Options::*field;
+  };
+  static const Flag kFlags[] = {
+      {"--no-sauce", &Options::no_sauce}, {"--ice", &Options::ice}, {"--nine", &Options::nine}};
+  for (int i = 0; i < argc; ++i) {
+    std::string w = argv[i];
+    if (!options || w == "-" || w.empty() || w[0] != '-') {
+      o.operands.push_back(w);
+      continue;
+    }
+    if (w == "--") {
+      options = false;
+      continue;
+    }
+    bool known = false;
+    std::string name = w, value;
+    bool inline_value = false;
+    if (size_t eq = w.find('='); w.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = w.substr(0, eq);
+      value = w.substr(eq + 1);
+      inline_value = true;
+    }
+    for (const Valued& v : kValued) {
+      if (name != v.name || (v.export_only && !exporting)) continue;
+      if (!inline_value) {
+        if (i + 1 >= argc) usage(command, "option " + name + " needs a value");
+        value = argv[++i];
+      }
+      o.*(v.field) = value;
+      known = true;
+    }
+    for (const Flag& f : kFlags) {
+      if (w != f.name || !exporting) continue;
+      o.*(f.field) = true;
+      known = true;
+    }
+    if (!known) usage(command, "unknown option " + w);
+  }
+  return o;
+}
+
+std::optional<long> parse_record(const std::string& text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > 32767) return std::nullopt;
+  return v;
+}
+
+Format pick_format(const char* command, const Options& o, const std::string& path, bool exporting) {
+  if (o.format) {
+    auto f = format_named(*o.format);
+    if (!f) usage(command, "unknown format '" + *o.format + "' (bin, xbin, ansi, utf8ansi, txt, png)");
+    if (!exporting && *f == Format::png) usage(command, "a PNG picture cannot be imported");
+    return *f;
+  }
+  auto f = format_of_path(path);
+  if (!f || (!exporting && *f == Format::png))
+    usage(command, "cannot tell the format from the name '" + path + "': give --format");
+  return *f;
+}
+
+// OUT with the record number before the format's extension.
+std::string numbered(const std::string& out, long number, long count) {
+  size_t ext = extension_length(out);
+  int width = static_cast<int>(std::to_string(count).size());
+  if (width < 2) width = 2;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "-%0*ld", width, number);
+  return out.substr(0, out.size() - ext) + digits + out.substr(out.size() - ext);
+}
+
+bool render(const Record& record, Format format, const ExportOptions& eo, std::string* out,
+            std::string* why) {
+  switch (format) {
+    case Format::bin: *out = export_bin(record, eo); return true;
+    case Format::xbin: *out = export_xbin(record, eo); return true;
+    case Format::ansi: *out = export_ansi(record, eo); return true;
+    case Format::utf8ansi: *out = export_utf8ansi(record, eo); return true;
+    case Format::txt: *out = export_txt(record); return true;
+    case Format::png: return export_png(record, eo, out, why);
+  }
+  return false;
+}
+
+}  // namespace
+
+int export_main(int argc, char** argv, const Io& io) {
+  const char* cmd = "export";
+  Options o = parse(cmd, argc, argv, true);
+  if (o.operands.size() != 1) usage(cmd, "export takes one FILE");
+  if (!o.output) usage(cmd, "export needs -o OUT");
+  Format format = pick_format(cmd, o, *o.output, true);
+  std::optional<long> only;
+  if (o.record) {
+    only = parse_record(*o.record);
+    if (!only) usage(cmd, "-r needs a record number from 1 to 32767, not '" + *o.record + "'");
+  }
+  ExportOptions eo;
+  eo.sauce = !o.no_sauce;
+  eo.ice = o.ice;
+  eo.nine = o.nine;
+  if (o.colours) {
+    if (*o.colours == "16") eo.truecolor = false;
+    else if (*o.colours != "24") usage(cmd, "--colours takes 16 or 24, not '" + *o.colours + "'");
+  }
+  if (o.title) eo.title = *o.title;
+  if (o.author) eo.author = *o.author;
+  if (o.group) eo.group = *o.group;
+
+  const std::string& name = o.operands[0];
+  std::string bytes;
+  if (!io.read_file(name, &bytes)) return 1;
+  long whole = static_cast<long>(bytes.size() / kRecordSize);
+  long partial = static_cast<long>(bytes.size() % kRecordSize);
+  auto record = [&](long n) {
+    Record r;
+    std::memcpy(r.data(), bytes.data() + (n - 1) * kRecordSize, kRecordSize);
+    return r;
+  };
+  std::vector<long> numbers;
+  if (only) {
+    if (*only > whole) {
+      if (*only == whole + 1 && partial)
+        error(name + ": record " + std::to_string(*only) + " is incomplete (" + std::to_string(partial) +
+              " of 4000 bytes)");
+      else
+        error(name + " has " + std::to_string(whole) + (whole == 1 ? " record" : " records") +
+              "; there is no record " + std::to_string(*only));
+      return 1;
+    }
+    numbers.push_back(*only);
+  } else {
+    if (partial) {
+      error(name + ": " + std::to_string(bytes.size()) +
+            " bytes is not a whole number of 4000-byte records; use -r N to take one of its " +
+            std::to_string(whole) + " whole records");
+      return 1;
+    }
+    if (whole == 0) {
+      error(name + " is empty: it holds no records");
+      return 1;
+    }
+    for (long n = 1; n <= whole; ++n) numbers.push_back(n);
+  }
+  if (numbers.size() > 1 && *o.output == "-")
+    usage(cmd, "standard output takes one record: give -r N");
+  if (numbers.size() > 1 && extension_length(*o.output) == 0)
+    usage(cmd, "OUT needs an extension (" + std::string(extension_of(format)) +
+                   ") for the numbered outputs of several records");
+
+  // Everything is rendered before anything is written, so a fault in one
+  // record writes nothing at all.
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (long n : numbers) {
+    std::string data, why;
+    if (!render(record(n), format, eo, &data, &why)) {
+      error(name + ": record " + std::to_string(n) + ": " + why);
+      return 1;
+    }
+    std::string out = numbers.size() == 1 ? *o.output : numbered(*o.output, n, whole);
+    outputs.emplace_back(out, std::move(data));
+  }
+  for (const auto& [out, data] : outputs)
+    if (!io.write_file(out, data)) return 1;
+  return 0;
+}
+
+int import_main(int argc, char** argv, const Io& io) {
+  const char* cmd = "import";
+  Options o = parse(cmd, argc, argv, false);
+  if (o.operands.size() != 1) usage(cmd, "import takes one IN");
+  if (!o.output) usage(cmd, "import needs -o FILE");
+  const std::string& name = o.operands[0];
+  Format format = pick_format(cmd, o, name, false);
+  std::string bytes;
+  if (!io.read_file(name, &bytes)) return 1;
+  Imported got;
+  bool ok = false;
+  switch (format) {
+    case Format::bin: ok = import_bin(bytes, &got); break;
+    case Format::xbin: ok = import_xbin(bytes, &got); break;
+    case Format::ansi: ok = import_ansi(bytes, &got); break;
+    case Format::utf8ansi: ok = import_utf8ansi(bytes, &got); break;
+    case Format::txt: ok = import_txt(bytes, &got); break;
+    case Format::png: break;
+  }
+  const std::string shown = name == "-" ? "<stdin>" : name;
+  for (const std::string& note : got.notes) error(shown + ": note: " + note);
+  if (!ok) {
+    error(shown + ": " + got.error);
+    return 1;
+  }
+  std::string out;
+  out.reserve(got.records.size() * kRecordSize);
+  for (const Record& r : got.records) out.append(reinterpret_cast<const char*>(r.data()), r.size());
+  return io.write_file(*o.output, out) ? 0 : 1;
+}
+
+}  // namespace vemra::textart

@@ -1,0 +1,25 @@
+// scrtool export and scrtool import: screen files to and from the text-art
+// formats and pictures.
+#pragma once
+
+#include <string>
+
+namespace vemra::textart {
+
+// How the commands read and write files: scrtool's own helpers, so every
+// command treats names, standard input and output and errors alike. Each
+// reports its own failure on standard error.
+struct Io {
+  bool (*read_file)(const std::string& name, std::string* out);  // "-": standard input
+  bool (*write_file)(const std::string& name, const std::string& data);  // whole or not at all; "-": standard output
+};
+
+extern const char* const kExportHelp;
+extern const char* const kImportHelp;
+
+// argv holds the words after the command name. Exit status: 0, 1 on a fault
+// in a file, 2 on a usage error.
+int export_main(int argc, char** argv, const Io& io);
+int import_main(int argc, char** argv, const Io& io);
+
+}  // namespace vemra::textart
