@@ -24,6 +24,20 @@ inline uint16_t ui_mono_cell(int n, int r, int c) { return mono_cell(40 + n, r, 
 // Pictures the tests save and load: record n of a user's screen file.
 inline uint16_t picture_cell(int n, int r, int c) { return colour_cell(70 + n, r, c); }
 
+// QOR.SCR and QOR.BW of 15 such records, and a macro.dat, in the current
+// directory: what a program needs to run the painter.
+inline void write_painter_files(const std::string& macro) {
+  for (const char* name : {"QOR.SCR", "QOR.BW"}) {
+    std::vector<uint8_t> all;
+    for (int n = 1; n <= 15; ++n) {
+      auto rec = make_record([n](int r, int c) { return ui_cell(n, r, c); });
+      all.insert(all.end(), rec.begin(), rec.end());
+    }
+    write_file(name, all);
+  }
+  write_file("macro.dat", std::vector<uint8_t>(macro.begin(), macro.end()));
+}
+
 inline std::vector<pc::ScriptedKey> typed(const std::string& text) {
   std::vector<pc::ScriptedKey> ks;
   for (char c : text) ks.push_back(letter(c));
