@@ -457,6 +457,10 @@ int16_t painter_main(int16_t argc, char** argv) {
   clear_screen();
   choose_own_file();
   parse_painter_args(argc, argv);
+  // The painter's own file is needed by every window: when it is missing or
+  // short, the program ends now, before anything can be drawn and lost. The
+  // empty rectangle shows nothing.
+  read_window_path(painter.ui_file_name, 15, ui_image, 2, 1, 1, 1, 1, 1);
   open_named_screen();
   if (painter.file_name[0] == '\0') to_new_file();
   draw_status_line();
