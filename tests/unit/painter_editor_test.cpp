@@ -251,6 +251,22 @@ TEST_F(EditorTest, NamedFileAtStartUp) {
   }
 }
 
+TEST_F(EditorTest, PartialRecordAtTheEndIsNeverAScreen) {
+  auto pics = write_pictures("PART.SCR", 3);
+  auto bytes = read_file("PART.SCR");
+  bytes.resize(bytes.size() + 3999, 'z');
+  write_file("PART.SCR", bytes);
+  keys_then({letter('k'), pk::alt_f10});
+  run_painter({"PART.SCR", "4"});
+  EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
+  spy_->shots.clear();
+  keys_then({pk::pgdn, pk::alt_f10});
+  run_painter({"PART.SCR", "3"});
+  EXPECT_EQ(painter.record_count, 3);
+  EXPECT_EQ(painter.record_no, 3);
+  EXPECT_EQ(same_rows(now(), pics[3], 1, 24), "");
+}
+
 TEST_F(EditorTest, BlackAndWhiteFileOnAMonochromeAdapter) {
   use_mono_spy();
   keys_then({pk::f1, pk::esc, pk::alt_f10});
