@@ -156,7 +156,7 @@ SaveOutcome save_dialog() {
   save_screen(work_image);
   show_ui_window(12, 9, 41, 16, 75, 8, 20);
   int16_t field = 1;
-  int16_t hint = 1;
+  int32_t hint = 1;  // count + 1 of a full file is past 16 bits
   bool confirmed = false;
   for (;;) {
     if (field == 3) field = 1;
@@ -167,7 +167,7 @@ SaveOutcome save_dialog() {
                         kFieldFill, "");
       char name[kPainterNameMax + 1];
       dialog_name(field_name, kSaveNameLength, name);
-      hint = static_cast<int16_t>(count_records(name) + 1);
+      hint = int32_t{count_records(name)} + 1;
       char text[8];
       std::snprintf(text, sizeof text, "%d", hint);
       locate(14, 40);
@@ -196,8 +196,24 @@ SaveOutcome save_dialog() {
   dialog_name(field_name, kSaveNameLength, name);
   int16_t n = number_value(number);
 
+  // The record must lie inside the file or just after it, counted both as
+  // the dialog showed it and as the file that opens really is: a gap of zero
+  // bytes before the record would read as screens that were never saved. A
+  // refused number creates no file.
+  auto refuse = [&](FILE* open_file) {
+    save_screen(work_image);
+    show_ui_window(1, 1, 30, 7, 55, 8, 26);
+    wait_one_key();
+    if (open_file) std::fclose(open_file);
+    restore_screen();
+    return SaveOutcome::rejected;
+  };
+  if (n > hint) return refuse(nullptr);
   FILE* f = pc::dos_fopen(name, "r+b");
-  if (!f) f = pc::dos_fopen(name, "wb");
+  if (!f) {
+    if (n > 1) return refuse(nullptr);  // a new file takes screen 1 only
+    f = pc::dos_fopen(name, "wb");
+  }
   if (!f) {
     save_screen(work_image);
     show_not_writable(name);
@@ -205,21 +221,10 @@ SaveOutcome save_dialog() {
     restore_screen();
     return SaveOutcome::not_opened;
   }
-
-  // The record must lie inside the file or just after it, counted both as
-  // the dialog showed it and as the file that opened really is: a gap of
-  // zero bytes before the record would read as screens that were never saved.
   long length = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
   long count = length > 0 ? length / kRecordBytes : 0;
-  if (n > hint || n > count + 1) {
-    save_screen(work_image);
-    show_ui_window(1, 1, 30, 7, 55, 8, 26);
-    wait_one_key();
-    std::fclose(f);
-    restore_screen();
-    return SaveOutcome::rejected;
-  }
+  if (n > count + 1) return refuse(f);
 
   int32_t offset = (int32_t{n} - 1) * kRecordBytes;
   if (std::fseek(f, offset, SEEK_SET) != 0) {

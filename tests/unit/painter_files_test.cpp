@@ -114,6 +114,15 @@ TEST_F(FilesTest, NewNameShowsHintOneAndTakesOnlyScreenOne) {
   EXPECT_STREQ(painter.file_name, "FRESH.SCR");
 }
 
+TEST_F(FilesTest, RefusedNumberCreatesNoFile) {
+  keys_then({letter('X')});
+  save_keys("fresh.scr", "2");
+  keys_then({letter('k'), pk::esc, letter('N')});
+  run_painter();
+  EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
+  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR"));
+}
+
 TEST_F(FilesTest, NumberFieldHoldsTheCursorUntilANumberOfOneOrMore) {
   keys_then({letter('X'), pk::f10, pk::enter, letter('0'), pk::enter});
   keys_then({kCtrlEnd, pk::enter});  // empty
