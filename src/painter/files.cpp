@@ -81,7 +81,7 @@ void show_not_writable(const char* name) {
   read_window_path(painter.ui_file_name, 12, ui_image, 17, 41, 24, 75, 8, 20);
   // The window holds 30 characters of a name from column 24.
   char shown[31];
-  std::snprintf(shown, sizeof shown, "%s", name);
+  std::snprintf(shown, sizeof shown, "%.30s", name);
   locate(12, 24);
   put_text(shown, 0, 3);
 }
