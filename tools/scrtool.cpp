@@ -611,19 +611,25 @@ int show(int argc, char** argv) {
   vemra::screensrc::show_record(image.data());
 }
 
-const vemra::textart::Io kTextartIo = {
-    read_all,
-    [](const std::string& name, const std::string& data) {
-      return name == "-" ? write_stdout(data) : write_atomically(name, data);
+// Export reads a screen file, found as the programs find it; import reads a
+// text-art file where it is named.
+const vemra::textart::Io kExportIo = {
+    [](const std::string& name, std::string* out) {
+      return read_all(name, Input::screen_file, out);
     },
+    write_output,
+};
+const vemra::textart::Io kImportIo = {
+    [](const std::string& name, std::string* out) { return read_all(name, Input::source, out); },
+    write_output,
 };
 
 int export_command(int argc, char** argv) {
-  return vemra::textart::export_main(argc, argv, kTextartIo);
+  return vemra::textart::export_main(argc, argv, kExportIo);
 }
 
 int import_command(int argc, char** argv) {
-  return vemra::textart::import_main(argc, argv, kTextartIo);
+  return vemra::textart::import_main(argc, argv, kImportIo);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The guided tours behind the menu: the screen tour, the video tour, the two
 // one-screen topics and the closing credits.
 #include "demo/demo.h"
+#include "painter/painter_main.h"
 #include "platform/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -150,8 +151,7 @@ void tour_screens() {
   page_through();
   read_screen(demo_screen_file, 13, demo_image);
   if (wait_key() == 0) return;
-  // The painter is entered here with painter_args once it is part of the
-  // program; until then the tour goes straight on to the closing flash.
+  painter_main(4, painter_args);
   for (int16_t record = 1; record <= 26; ++record)
     read_screen(demo_screen_file, record, demo_image);
 }

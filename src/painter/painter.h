@@ -75,12 +75,29 @@ int16_t macro_read_key(int16_t* scan);
 void toggle_recording();
 
 // ---- file handling ------------------------------------------------------------
-enum class SaveOutcome { written, cancelled, rejected, not_opened };
+// failed: the file opened but the record could not be positioned or written
+// in full; the picture is still on the screen.
+enum class SaveOutcome { written, cancelled, rejected, not_opened, failed };
 int16_t ask_save();
 SaveOutcome save_dialog();
 int16_t count_records(const char* name);
 void load_dialog();
 void new_screen();
+
+// The file commands of the editing loop. settle_changed_screen asks about a
+// changed screen and is true when the command may go on (nothing unsaved is
+// lost: No, or Yes and a save that was written).
+bool settle_changed_screen();
+void page_screen(int16_t direction);  // -1 PgUp, +1 PgDn
+void new_screen_command();            // F9
+void save_command();                  // F10
+constexpr int kExportBytes = 24 * 82 + 1;
+bool export_text();  // screen.fil; false (after saying so) when it was not written
+
+// Windows of the file commands: "cannot be opened for writing" with a name,
+// and a framed message of up to 8 lines drawn over the screen.
+void show_not_writable(const char* name);
+void show_message_box(const char* const* lines, int count);
 
 // ---- help, reference pages, note window -------------------------------------
 void show_help();

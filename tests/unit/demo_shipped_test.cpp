@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "painter_fixture.h"
 
 namespace vemra::test {
 namespace {
@@ -15,7 +16,11 @@ TEST_F(DemoTest, ShippedFilesCarryAWholeRunThroughEveryItem) {
   const Screen scr = read_file(dir + "/vemra.scr");
   if (scr.empty()) GTEST_SKIP() << "no shipped screen files in " << dir;
   ASSERT_EQ(26u * 4000u, scr.size());
-  ::setenv("VEMRA_DATA_DIR", dir.c_str(), 1);
+  // The shipped demonstration files; the painter's step plays a macro of
+  // its own (the shipped macro.dat is tried by the tour's end-to-end test).
+  write_file("vemra.scr", scr);
+  write_file("vemra.bw", read_file(dir + "/vemra.bw"));
+  write_painter_files("{ESC}");
 
   double t = 0.0;
   auto at = [&](std::initializer_list<pc::ScriptedKey> ks, double gap = 1.0) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "painter_fixture.h"
 #include "screenlib/keys.h"
 
 namespace vemra::test {
@@ -33,7 +34,11 @@ std::vector<Shot> key_tests(const std::vector<Shot>& shots) {
 
 TEST_F(DemoTest, ScreenTourPagesAndEndsOnRecord26) {
   write_files();
+  write_painter_files("{ESC}");  // the painter plays it and leaves at once
   choose_colour();
+  static char none[] = "", macro[] = "/M";
+  char* args[4] = {none, macro, none, none};
+  std::copy(args, args + 4, painter_args);
   press({letter('a'), letter('b'), letter('c'), letter('x'), k::pgup, k::pgup, letter('x'),
          letter('x'), letter('x'), letter('x'), letter('x'), letter('x'), letter('d')},
         1.0);
@@ -51,8 +56,9 @@ TEST_F(DemoTest, ScreenTourPagesAndEndsOnRecord26) {
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ("", same_rows(w[3 + i], colour_[pages[i]], 1, 25)) << "page view " << i;
   EXPECT_EQ("", same_rows(w[12], colour_[13], 1, 25));
-  // The painter's step is not part of this program yet: the tour goes on
-  // to the closing flash, which leaves record 26.
+  // The painter ran on its macro, then the closing flash left record 26.
+  EXPECT_STREQ(painter.file_name, "New File");
+  EXPECT_EQ(painter.macro_playing, 1);
   EXPECT_EQ("", same_rows(now(), colour_[26], 1, 25));
   EXPECT_EQ(0u, keys().keys_left());
 }

@@ -6,7 +6,7 @@ namespace {
 
 using namespace pc::keys;
 
-class BlockTest : public PainterTest {
+class BlockTest : public ChartsTest {
  protected:
   // Cell (r, c) of the picture as it was in `before`.
   static uint8_t ch_of(const std::vector<uint8_t>& before, int r, int c) {
@@ -610,7 +610,7 @@ namespace {
 using namespace pc::keys;
 
 // Every key in every modal state: nothing but what the key means happens.
-class ModalKeysTest : public PainterTest {};
+class ModalKeysTest : public ChartsTest {};
 
 TEST_F(ModalKeysTest, EveryKeyWhileMarkingOrChoosingADestination) {
   letters(0x1E);

@@ -35,7 +35,7 @@ inline std::set<std::pair<int, int>> marker_cells(int a, int b) {
   return cells;
 }
 
-class PainterTest : public PcTest {
+class ChartsTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();

@@ -6,7 +6,7 @@ namespace {
 
 using namespace pc::keys;
 
-class ColorTest : public PainterTest {};
+class ColorTest : public ChartsTest {};
 
 TEST_F(ColorTest, MarkerDrawsAndErasesOnlyTheBoxAroundTheEntry) {
   struct Case {
@@ -49,7 +49,7 @@ TEST_F(ColorTest, ChartShowsRecordNineWithMarkerAndSampleAndWraps) {
   auto box = marker_cells(15, 7);
   for (int r = 1; r <= 19; ++r)
     for (int c = 1; c <= 80; ++c) {
-      uint16_t want = PainterTest::chart_cell(r, c);
+      uint16_t want = ChartsTest::chart_cell(r, c);
       if (box.count({r, c})) continue;
       ASSERT_EQ(ch(r, c), want & 0xFF) << r << "," << c;
       ASSERT_EQ(attr(r, c), want >> 8) << r << "," << c;

@@ -10,10 +10,10 @@ using namespace pc::keys;
 constexpr uint8_t H = 196, V = 179, TL = 218, TR = 191, BL = 192, BR = 217, TD = 194, TU = 193,
                   TRT = 195, TLT = 180, X = 197;
 
-class LineDrawTest : public PainterTest {
+class LineDrawTest : public ChartsTest {
  protected:
   void SetUp() override {
-    PainterTest::SetUp();
+    ChartsTest::SetUp();
     blank_picture();
   }
   void at(int16_t r, int16_t c) {

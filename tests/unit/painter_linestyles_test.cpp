@@ -6,7 +6,7 @@ namespace {
 
 using namespace pc::keys;
 
-class LineStyleTest : public PainterTest {};
+class LineStyleTest : public ChartsTest {};
 
 std::vector<int> members() {
   const LineCharSet& s = line_chars;

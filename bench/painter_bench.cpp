@@ -1,0 +1,280 @@
+// Bytes the painter sends to a terminal (through a pty, 80 x 25) for one
+// typed character, one cursor movement and a help page shown and closed,
+// against an ncurses program making the same edits. Each figure is the
+// mean over its keys, position numbers on row 25 included. The painter's
+// windows come from a fixture QOR.SCR, so the counts do not depend on the
+// shipped texts.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "painter/painter_main.h"
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "sample_screens.h"
+
+// ncurses last: its macros rename everyday identifiers.
+#include <curses.h>
+
+namespace {
+
+using namespace vemra;
+
+constexpr int kTyped = 10, kMoves = 10;
+
+// The keys of the run, in order: typed letters, Right, F1, Escape.
+struct Step {
+  const char* bytes;
+  enum Kind { typed, move, help_open, help_close } kind;
+};
+std::vector<Step> steps() {
+  std::vector<Step> s;
+  static const char* letters[kTyped] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  for (const char* l : letters) s.push_back({l, Step::typed});
+  for (int i = 0; i < kMoves; ++i) s.push_back({"\x1b[C", Step::move});
+  s.push_back({"\x1bOP", Step::help_open});
+  s.push_back({"\x1b", Step::help_close});
+  return s;
+}
+
+// Bytes the terminal received after each step (the start-up first).
+std::vector<size_t> run_on_pty(const char* term, const std::function<void(int slave)>& child) {
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+    perror("openpty");
+    std::exit(1);
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
+    child(slave);
+    _exit(0);
+  }
+  close(slave);
+  // Everything until the output has been quiet for a while.
+  auto drain = [&](int quiet_ms) {
+    size_t n = 0;
+    char buf[8192];
+    for (;;) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, quiet_ms) <= 0) return n;
+      ssize_t got = read(master, buf, sizeof buf);
+      if (got <= 0) return n;
+      n += static_cast<size_t>(got);
+    }
+  };
+  std::vector<size_t> counts;
+  counts.push_back(drain(500));
+  for (const Step& s : steps()) {
+    if (write(master, s.bytes, std::strlen(s.bytes)) < 0) break;
+    counts.push_back(drain(200));
+  }
+  kill(pid, SIGTERM);
+  drain(200);
+  int status;
+  waitpid(pid, &status, 0);
+  close(master);
+  return counts;
+}
+
+struct Figures {
+  double typed = 0, move = 0;
+  size_t help_open = 0, help_close = 0;
+};
+
+Figures figures_from(const std::vector<size_t>& counts) {
+  Figures f;
+  auto all = steps();
+  if (counts.size() != all.size() + 1) return f;
+  for (size_t i = 0; i < all.size(); ++i) {
+    size_t n = counts[i + 1];
+    switch (all[i].kind) {
+      case Step::typed: f.typed += static_cast<double>(n) / kTyped; break;
+      case Step::move: f.move += static_cast<double>(n) / kMoves; break;
+      case Step::help_open: f.help_open = n; break;
+      case Step::help_close: f.help_close = n; break;
+    }
+  }
+  return f;
+}
+
+Figures painter(const char* term, const std::string& data_dir, bool terminal_palette) {
+  return figures_from(run_on_pty(term, [&](int slave) {
+    setenv("VEMRA_DATA_DIR", data_dir.c_str(), 1);
+    setenv("VEMRA_PACE", "fast", 1);
+    if (terminal_palette)
+      setenv("VEMRA_PALETTE", "terminal", 1);
+    else
+      unsetenv("VEMRA_PALETTE");
+    static pc::TerminalBackend backend("bench", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    if (!backend.start(&error)) _exit(1);
+    char arg0[] = "qor";
+    char* argv[] = {arg0, nullptr};
+    painter_main(1, argv);
+    backend.stop();
+  }));
+}
+
+// The same edits drawn with ncurses: the CGA colours as 256-colour cube
+// entries, black on light grey for row 25, the help window from the same
+// record as the painter's page 1.
+Figures with_ncurses(const char* term) {
+  return figures_from(run_on_pty(term, [&](int slave) {
+    if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
+    FILE* out = fdopen(slave, "w");
+    FILE* in = fdopen(dup(slave), "r");
+    SCREEN* screen = newterm(term, out, in);
+    if (!screen) _exit(1);
+    set_term(screen);
+    raw();
+    noecho();
+    start_color();
+    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 145,
+                                  59, 63, 83, 87, 203, 207, 227, 231};
+    short pairs[256] = {};
+    short next_pair = 1;
+    auto pair_of = [&](uint8_t attr) {
+      if (!pairs[attr]) {
+        init_pair(next_pair, static_cast<short>(kCube[attr & 15]),
+                  static_cast<short>(kCube[attr >> 4 & 7]));
+        pairs[attr] = next_pair++;
+      }
+      return pairs[attr];
+    };
+    uint8_t cells[4000];
+    auto draw = [&](int r, int c) {
+      uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
+      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
+      if (ch == 0 || ch == 0xFF) wc[0] = L' ';
+      cchar_t cc;
+      setcchar(&cc, wc, A_NORMAL, pair_of(attr), nullptr);
+      mvadd_wch(r, c, &cc);
+    };
+    auto text = [&](int r, int c, const char* t, uint8_t attr) {
+      for (int i = 0; t[i]; ++i) {
+        samples::put(cells, r, c + i, static_cast<uint8_t>(t[i]), attr);
+        draw(r, c + i);
+      }
+    };
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', 0x07);
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) draw(r, c);
+    for (int c = 0; c < 79; ++c) {
+      samples::put(cells, 24, c, ' ', 0x70);
+      draw(24, c);
+    }
+    text(24, 0, "Row=1", 0x70);
+    text(24, 8, "Col=1", 0x70);
+    text(24, 17, "COLOR", 0x07);
+    text(24, 25, "Rep", 0x70);
+    text(24, 31, "F1=Help", 0x70);
+    text(24, 41, "File: New File", 0x70);
+    text(24, 68, "Screen: 1", 0x70);
+    int col = 1;
+    auto numbers = [&] {
+      char digits[8];
+      std::snprintf(digits, sizeof digits, "%d ", 1);
+      text(24, 4, digits, 0x70);
+      std::snprintf(digits, sizeof digits, "%d ", col);
+      text(24, 12, digits, 0x70);
+      move(0, col - 1);
+    };
+    numbers();
+    refresh();
+    uint8_t page[4000];
+    samples::form_screen(page);
+    uint8_t saved[4000];
+    for (const Step& s : steps()) {
+      // One key of the painter's run, whatever its bytes.
+      size_t len = std::strlen(s.bytes);
+      for (size_t i = 0; i < len; ++i) wgetch(stdscr);
+      switch (s.kind) {
+        case Step::typed:
+          samples::put(cells, 0, col - 1, static_cast<uint8_t>(s.bytes[0]), 0x07);
+          draw(0, col - 1);
+          ++col;
+          numbers();
+          break;
+        case Step::move:
+          ++col;
+          numbers();
+          break;
+        case Step::help_open:
+          std::memcpy(saved, cells, sizeof saved);
+          for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 36; ++c) {
+              std::memcpy(&cells[(3 + r) * 160 + (21 + c) * 2], &page[r * 160 + c * 2], 2);
+              draw(3 + r, 21 + c);
+            }
+          curs_set(0);
+          break;
+        case Step::help_close:
+          std::memcpy(cells, saved, sizeof saved);
+          for (int r = 3; r < 19; ++r)
+            for (int c = 21; c < 57; ++c) draw(r, c);
+          curs_set(1);
+          numbers();
+          break;
+      }
+      refresh();
+    }
+    for (;;) pause();
+  }));
+}
+
+std::string fixture_data_dir() {
+  char dir[] = "/tmp/vemra-painter-bench-XXXXXX";
+  if (!mkdtemp(dir)) std::exit(1);
+  uint8_t record[4000];
+  samples::form_screen(record);
+  std::string file = std::string(dir) + "/QOR.SCR";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) std::exit(1);
+  for (int n = 0; n < 15; ++n) std::fwrite(record, 1, sizeof record, f);
+  std::fclose(f);
+  return dir;
+}
+
+}  // namespace
+
+int main() {
+  std::string data = fixture_data_dir();
+  std::printf("# vemra painter benchmarks\n\n");
+  std::printf("Bytes written to the terminal by the painter (through a pty, 80 x 25), mean per "
+              "key\n\n");
+  std::printf("| TERM, colours | typed character: qor | ncurses | cursor movement: qor | ncurses | "
+              "help page shown / closed: qor | ncurses |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    Figures p = painter(term, data, false);
+    Figures n = with_ncurses(term);
+    std::printf("| %s, CGA palette (256) | %.1f | %.1f | %.1f | %.1f | %zu / %zu | %zu / %zu |\n",
+                term, p.typed, n.typed, p.move, n.move, p.help_open, p.help_close, n.help_open,
+                n.help_close);
+    Figures t = painter(term, data, true);
+    std::printf("| %s, terminal palette | %.1f | - | %.1f | - | %zu / %zu | - |\n", term, t.typed,
+                t.move, t.help_open, t.help_close);
+  }
+  std::printf("\n(targets: at most 20 bytes per typed character and 12 per cursor movement)\n");
+  std::remove((data + "/QOR.SCR").c_str());
+  rmdir(data.c_str());
+  return 0;
+}

@@ -1,0 +1,472 @@
+// The painter's entry and its editing loop: arguments, start-up, then one
+// key at a time, typed onto the picture or dispatched through the two key
+// tables below.
+#include <cstdio>
+#include <cstring>
+
+#include "painter/painter.h"
+#include "painter/painter_main.h"
+#include "platform/pc.h"
+#include "screenlib/keys.h"
+#include "screenlib/region.h"
+#include "screenlib/screenfile.h"
+#include "screenlib/shell.h"
+#include "screenlib/strings.h"
+#include "screenlib/video.h"
+
+namespace vemra {
+namespace {
+
+constexpr int16_t kStatusFg = 0, kStatusBg = 7;
+
+// Set by parse_painter_args when the file name argument is longer than the
+// painter can hold: cutting it could name another file, so it opens nothing.
+bool name_argument_too_long = false;
+
+enum class Next { stay, leave };
+
+// ---- movements -----------------------------------------------------------------
+
+Next go_home() {
+  painter.cur_col = 1;
+  return Next::stay;
+}
+Next go_up() {
+  --painter.cur_row;
+  return Next::stay;
+}
+Next go_down() {
+  ++painter.cur_row;
+  return Next::stay;
+}
+Next go_left() {
+  --painter.cur_col;
+  return Next::stay;
+}
+Next go_right() {
+  ++painter.cur_col;
+  return Next::stay;
+}
+Next go_line_end() {
+  line_end(&painter.cur_row, &painter.cur_col);
+  return Next::stay;
+}
+Next go_word_left() {
+  word_left(&painter.cur_row, &painter.cur_col);
+  return Next::stay;
+}
+Next go_word_right() {
+  word_right(&painter.cur_row, &painter.cur_col);
+  return Next::stay;
+}
+Next new_line() {
+  ++painter.cur_row;
+  painter.cur_col = 1;
+  return Next::stay;
+}
+
+// ---- typing and deleting -----------------------------------------------------------
+
+void type_character(int16_t c) {
+  painter.screen_changed = 1;
+  locate(painter.cur_row, painter.cur_col);
+  if (painter.insert_mode == 1) {
+    int16_t count = static_cast<int16_t>(painter.right_margin - painter.cur_col);
+    // At the margin (or right of it) nothing moves: c replaces the cell.
+    if (count >= 1)
+      shift_cells(1, c, painter.cur_fg, painter.cur_bg, count);
+    else
+      put_char(c, painter.cur_fg, painter.cur_bg);
+  } else {
+    put_char(c, static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg);
+  }
+  ++painter.cur_col;
+}
+
+Next backspace() {
+  if (painter.cur_col == 1) return Next::stay;
+  painter.screen_changed = 1;
+  int16_t count = static_cast<int16_t>(painter.right_margin - painter.cur_col + 1);
+  if (painter.insert_mode == 1 && count >= 1) {
+    locate(painter.cur_row, painter.cur_col);
+    shift_cells(0, ' ', painter.cur_fg, painter.cur_bg, count);
+    --painter.cur_col;
+  } else {
+    // Replace mode, and insert mode right of the margin, where nothing is
+    // there to close up: the cell to the left becomes a blank.
+    --painter.cur_col;
+    locate(painter.cur_row, painter.cur_col);
+    put_char(' ', painter.cur_fg, painter.cur_bg);
+  }
+  return Next::stay;
+}
+
+Next delete_character() {
+  int16_t count = static_cast<int16_t>(painter.right_margin - painter.cur_col);
+  if (painter.cur_col < 80 && count >= 1) {
+    locate(painter.cur_row, static_cast<int16_t>(painter.cur_col + 1));
+    shift_cells(0, ' ', painter.cur_fg, painter.cur_bg, count);
+  } else {
+    locate(painter.cur_row, painter.cur_col);
+    put_char(' ', painter.cur_fg, painter.cur_bg);
+  }
+  painter.screen_changed = 1;
+  return Next::stay;
+}
+
+// Alt-I (down) and Alt-D (up) over the rectangle from the cursor to the
+// margins; a cursor beyond a margin leaves no rectangle to scroll.
+Next scroll_lines(int16_t type) {
+  if (painter.cur_row > painter.bottom_margin || painter.cur_col > painter.right_margin)
+    return Next::stay;
+  scroll_window(type, 1, painter.cur_fg, painter.cur_bg, painter.cur_row, painter.cur_col,
+                painter.bottom_margin, painter.right_margin);
+  painter.screen_changed = 1;
+  return Next::stay;
+}
+Next insert_line() { return scroll_lines(3); }
+Next delete_line() { return scroll_lines(2); }
+
+Next literal_next() {
+  int16_t scan;
+  last_key = painter_get_key(&scan);
+  type_character(static_cast<int16_t>(last_key & 0xFF));
+  return Next::stay;
+}
+
+// ---- modes and margins -------------------------------------------------------------
+
+Next switch_insert() {
+  painter.insert_mode = painter.insert_mode == 1 ? 0 : 1;
+  set_cursor_type(painter.insert_mode == 1 ? 21 : 20, 0);
+  draw_status_line();
+  return Next::stay;
+}
+Next set_bottom_margin() {
+  painter.bottom_margin = painter.cur_row;
+  return Next::stay;
+}
+Next set_right_margin() {
+  painter.right_margin = painter.cur_col;
+  return Next::stay;
+}
+
+// ---- commands of the other parts ---------------------------------------------------
+
+void clear_status_row(int16_t foreground, int16_t background) {
+  scroll_window(3, 1, foreground, background, 25, 1, 25, 80);
+}
+
+Next help() {
+  show_help();
+  return Next::stay;
+}
+Next colours() {
+  choose_color();
+  return Next::stay;
+}
+Next blocks() {
+  block_command();
+  locate(25, 1);
+  clear_status_row(kStatusFg, kStatusBg);
+  draw_status_line();
+  return Next::stay;
+}
+Next load() {
+  load_dialog();
+  return Next::stay;
+}
+Next shell() {
+  shell_to_dos();
+  draw_status_line();
+  return Next::stay;
+}
+Next lines() {
+  line_draw_mode();
+  return Next::stay;
+}
+Next paste() {
+  paste_block();
+  return Next::stay;
+}
+Next reference() {
+  show_reference();
+  return Next::stay;
+}
+Next new_picture() {
+  new_screen_command();
+  return Next::stay;
+}
+Next save() {
+  save_command();
+  return Next::stay;
+}
+Next page_up() {
+  page_screen(-1);
+  return Next::stay;
+}
+Next page_down() {
+  page_screen(1);
+  return Next::stay;
+}
+Next note() {
+  note_window();
+  return Next::stay;
+}
+Next swap_foreground() {
+  replace_foreground();
+  return Next::stay;
+}
+Next swap_background() {
+  replace_background();
+  return Next::stay;
+}
+Next recolour() {
+  recolor_to_corner();
+  return Next::stay;
+}
+Next record_macro() {
+  toggle_recording();
+  return Next::stay;
+}
+
+// Escape: row 25 blank, the normal cursor at row 24, column 1. A changed
+// screen is asked about first, and stays when it was not saved or let go.
+Next leave() {
+  if (!settle_changed_screen()) return Next::stay;
+  locate(24, 1);
+  clear_status_row(7, 0);
+  set_cursor_type(20, 0);
+  return Next::leave;
+}
+
+// Alt-F10: screen.fil, then out with the screen left as it is.
+Next export_and_leave() {
+  if (!settle_changed_screen()) return Next::stay;
+  return export_text() ? Next::leave : Next::stay;
+}
+
+// ---- the key tables ----------------------------------------------------------------
+
+struct KeyCommand {
+  int16_t key;  // scan code of an extended key, or character code
+  Next (*run)();
+};
+
+constexpr KeyCommand kExtendedKeys[] = {
+    {59, help},           {60, colours},         {61, blocks},        {62, load},
+    {63, shell},          {64, lines},           {65, paste},         {66, reference},
+    {67, new_picture},    {68, save},            {71, go_home},       {72, go_up},
+    {73, page_up},        {75, go_left},         {77, go_right},      {79, go_line_end},
+    {80, go_down},        {81, page_down},       {82, switch_insert}, {83, delete_character},
+    {17, note},           {23, insert_line},     {32, delete_line},   {33, swap_foreground},
+    {45, set_bottom_margin}, {46, recolour},     {48, swap_background}, {50, set_right_margin},
+    {112, record_macro},  {113, export_and_leave}, {115, go_word_left}, {116, go_word_right},
+};
+
+// Every other character code is typed.
+constexpr KeyCommand kCharacterKeys[] = {
+    {8, backspace}, {13, new_line}, {16, literal_next}, {27, leave},
+};
+
+Next dispatch(int16_t key, int16_t scan) {
+  if (key == 0) {
+    for (const KeyCommand& k : kExtendedKeys)
+      if (k.key == scan) return k.run();
+    return Next::stay;
+  }
+  for (const KeyCommand& k : kCharacterKeys)
+    if (k.key == key) return k.run();
+  type_character(key);
+  return Next::stay;
+}
+
+void wrap_cursor() {
+  if (painter.cur_row < 1) painter.cur_row = 24;
+  if (painter.cur_row > 24) painter.cur_row = 1;
+  if (painter.cur_col < 1) {
+    painter.cur_col = 80;
+    painter.cur_row = static_cast<int16_t>(painter.cur_row == 1 ? 24 : painter.cur_row - 1);
+  }
+  if (painter.cur_col > 80) {
+    painter.cur_col = 1;
+    painter.cur_row = static_cast<int16_t>(painter.cur_row == 24 ? 1 : painter.cur_row + 1);
+  }
+}
+
+void put_position(int16_t column, int16_t value) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%d", value);
+  locate(25, column);
+  put_text(digits, kStatusFg, kStatusBg);
+  put_char(' ', kStatusFg, kStatusBg);
+}
+
+void editing_loop() {
+  for (;;) {
+    wrap_cursor();
+    put_position(5, painter.cur_row);
+    put_position(13, painter.cur_col);
+    locate(painter.cur_row, painter.cur_col);
+    int16_t key = static_cast<int16_t>(painter_get_key(&scan_code) & 0xFF);
+    if (dispatch(key, scan_code) == Next::leave) return;
+  }
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+void reset_state() {
+  painter.macro_recording = 0;
+  painter.macro_playing = 0;
+  painter.macro_open = 0;
+  painter.interrupt_ok = 0;
+  painter.pause_delay = 0.0;
+  // A recording left running by an earlier visit is complete on disk; its
+  // handle is closed so that macro.dat can be opened afresh.
+  if (painter.macro_fp) std::fclose(painter.macro_fp);
+  painter.macro_fp = nullptr;
+  painter.insert_mode = 0;
+  painter.screen_changed = 0;
+  painter.cur_row = 1;
+  painter.cur_col = 1;
+  painter.cur_fg = 7;
+  painter.cur_bg = 0;
+  painter.right_margin = 80;
+  painter.bottom_margin = 24;
+  painter.block_top = painter.block_left = painter.block_bottom = painter.block_right = 0;
+  snow_check = 0;
+}
+
+void choose_own_file() {
+  std::snprintf(painter.ui_file_name, sizeof painter.ui_file_name, "QOR.SCR");
+  painter.prompt_fg = 0;
+  painter.prompt_bg = 3;
+  painter.note_fg = 15;
+  painter.note_bg = 4;
+  if (is_color_display() == 0) {
+    std::snprintf(painter.ui_file_name, sizeof painter.ui_file_name, "QOR.BW");
+    painter.prompt_fg = 0;
+    painter.prompt_bg = 7;
+    painter.note_fg = 0;
+    painter.note_bg = 7;
+  }
+}
+
+void to_new_file() {
+  std::snprintf(painter.file_name, sizeof painter.file_name, "New File");
+  painter.record_no = 1;
+}
+
+void wait_one_key() {
+  int16_t scan;
+  painter_get_key(&scan);
+}
+
+// The screen named by the arguments, or a blank "New File" after a message.
+void open_named_screen() {
+  if (painter.file_name[0] == '\0' && !name_argument_too_long) return;
+  FILE* f = name_argument_too_long ? nullptr : pc::dos_fopen(painter.file_name, "rb");
+  if (!f) {
+    read_window_path(painter.ui_file_name, 1, work_image, 1, 1, 7, 29, 8, 25);
+    wait_one_key();
+    clear_screen();
+    to_new_file();
+    return;
+  }
+  if (painter.record_no == 0) painter.record_no = 1;
+  painter.record_count = count_records(painter.file_name);
+  // A negative number names no screen either.
+  if (painter.record_count < painter.record_no || painter.record_no < 1) {
+    read_window_path(painter.ui_file_name, 1, work_image, 1, 30, 7, 55, 8, 26);
+    wait_one_key();
+    std::fclose(f);
+    to_new_file();
+    clear_screen();
+    return;
+  }
+  std::fclose(f);
+  read_screen(painter.file_name, painter.record_no, work_image);
+}
+
+bool is_switch_argument(const char* text) {
+  if (text[0] != '/' || text[1] == '\0') return false;
+  for (const char* p = text + 1; *p; ++p)
+    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) return false;
+  return true;
+}
+
+// Leading digits with an optional sign, kept within 16 bits.
+int16_t leading_number(const char* text) {
+  int sign = 1;
+  if (*text == '+' || *text == '-') {
+    if (*text == '-') sign = -1;
+    ++text;
+  }
+  long value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    if (value <= 32767) value = value * 10 + (*text - '0');
+  if (value > 32767) value = 32767;
+  return static_cast<int16_t>(sign * value);
+}
+
+void apply_switches(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    char c = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+    if (c == 'B') {
+      std::snprintf(painter.ui_file_name, sizeof painter.ui_file_name, "QOR.BW");
+      painter.note_fg = 0;
+      painter.note_bg = 7;
+    } else if (c == 'S') {
+      snow_check = 1;
+    } else if (c == 'M') {
+      painter.macro_playing = 1;
+    }
+  }
+}
+
+}  // namespace
+
+void parse_painter_args(int16_t argc, char** argv) {
+  painter.file_name[0] = '\0';
+  std::snprintf(painter.record_text, sizeof painter.record_text, "1");
+  painter.record_no = 1;
+  name_argument_too_long = false;
+  for (int16_t i = 1; i < argc; ++i) {
+    const char* arg = argv[i] ? argv[i] : "";
+    if (is_switch_argument(arg)) {
+      // From the first switch on, every argument is read for switch letters.
+      for (int16_t j = i; j < argc; ++j)
+        if (argv[j]) apply_switches(argv[j]);
+      return;
+    }
+    if (i == 1) {
+      if (std::strlen(arg) > static_cast<size_t>(kPainterNameMax)) {
+        name_argument_too_long = true;
+        continue;
+      }
+      std::memcpy(painter.file_name, arg, std::strlen(arg) + 1);
+      upper_case(painter.file_name);
+    } else if (i == 2) {
+      painter.record_no = leading_number(arg);
+    }
+  }
+}
+
+int16_t painter_main(int16_t argc, char** argv) {
+  reset_state();
+  clear_screen();
+  choose_own_file();
+  parse_painter_args(argc, argv);
+  // The painter's own file is needed by every window: when it is missing or
+  // short, the program ends now, before anything can be drawn and lost. The
+  // empty rectangle shows nothing.
+  read_window_path(painter.ui_file_name, 15, ui_image, 2, 1, 1, 1, 1, 1);
+  open_named_screen();
+  if (painter.file_name[0] == '\0') to_new_file();
+  draw_status_line();
+  set_cursor_type(20, 0);
+  editing_loop();
+  return 0;
+}
+
+}  // namespace vemra

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The screen tour enters the painter, which plays the shipped macro.dat
+# (whatever it draws, it ends by leaving with Escape, N), then shows records
+# 1-26 and comes back to the menu. Keys the macro waits for (GETKEY) are
+# given as F12, which does nothing in the painter or the menu.
+. "$(dirname "$0")/lib.sh"
+E2E_ENV="VEMRA_PACE=fast"
+for f in QOR.SCR macro.dat vemra.scr; do
+  [ -s "$VEMRA_DATA_DIR/$f" ] || e2e_fail "no $f in the data directory $VEMRA_DATA_DIR"
+done
+e2e_start "$VEMRA_BIN_DIR/vemra"
+
+e2e_wait_for "(C/B)?"
+e2e_send c
+e2e_wait_for "(Y/N)?"
+e2e_send n
+e2e_wait_for "Press any key"
+e2e_send Space
+e2e_wait_for "Welcome to vemra"
+e2e_send Space
+e2e_wait_for "Main menu"
+
+# Records 4 and 11, the window, pages 14-19 and record 13: ten keys, each
+# given once the screen has changed.
+e2e_send s
+sleep 0.3
+for ((k = 1; k <= 10; k++)); do
+  before="$(e2e_screen)"
+  e2e_send Space
+  for ((i = 0; i < 250; i++)); do
+    [ "$(e2e_screen)" != "$before" ] && break
+    sleep 0.02
+  done
+done
+
+# The painter: its status line on row 25.
+painter_seen=0
+for ((i = 0; i < 500; i++)); do
+  if e2e_screen | sed -n 25p | grep -q "^Row=.*File: New File"; then painter_seen=1; break; fi
+  sleep 0.02
+done
+[ "$painter_seen" = 1 ] || e2e_fail "the painter's status line did not appear"
+
+# The macro plays to its end; back in the menu once it has left the painter.
+for ((i = 0; i < 600; i++)); do
+  e2e_screen | grep -qF "Main menu" && break
+  e2e_send F12
+  sleep 0.2
+done
+e2e_screen | grep -qF "Main menu" || e2e_fail "the tour did not come back to the menu"
+sleep 0.5
+e2e_screen | grep -qF "Main menu" || e2e_fail "the menu did not stay"
+left="$(ls -A "$E2E_DIR" | grep -v '^\.status$' || true)"
+[ -z "$left" ] || e2e_fail "the tour wrote files: $left"
+
+e2e_send e
+status="$(e2e_wait_exit 20)"
+[ "$status" = 0 ] || e2e_fail "exit status $status, expected 0"
+echo "screen tour with the painter: ok"

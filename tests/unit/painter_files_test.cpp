@@ -1,0 +1,337 @@
+// The painter's file handling: saves in place, appends and refusals, loads,
+// paging, the new screen, the text export, and the cases where the Part
+// would have lost the user's picture.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "painter_fixture.h"
+
+namespace vemra::test {
+namespace {
+
+constexpr pc::ScriptedKey kHome{0, 71}, kCtrlEnd{0, 117};
+
+class FilesTest : public PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    pictures_ = write_pictures("THREE.SCR", 3);
+  }
+
+  // F10, a new name (or the one offered when empty), a screen number, Enter.
+  void save_keys(const std::string& name, const std::string& number) {
+    keys_then({pk::f10});
+    if (!name.empty()) {
+      keys_then({kHome, kCtrlEnd});
+      keys_then(typed(name));
+    }
+    keys_then({pk::enter});
+    keys_then(typed(number));
+    keys_then({pk::enter});
+  }
+  // Escape from the painter, answering No when it asks about the screen.
+  void leave_without_saving() { keys_then({pk::esc, letter('N')}); }
+
+  // The record the painter writes for a screen: row 25 blank in attribute 7.
+  static Screen as_saved(Screen s) {
+    for (int c = 1; c <= 80; ++c) {
+      s[static_cast<size_t>(24 * 160 + (c - 1) * 2)] = ' ';
+      s[static_cast<size_t>(24 * 160 + (c - 1) * 2 + 1)] = 7;
+    }
+    return s;
+  }
+  static Screen with_x_at_1_1(Screen s) {
+    s[0] = 'X';
+    s[1] = 7;
+    return s;
+  }
+  static Screen record_of(const std::vector<uint8_t>& file, int n) {
+    size_t at = static_cast<size_t>(n - 1) * 4000;
+    if (file.size() < at + 4000) return {};
+    return Screen(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 4000));
+  }
+
+  std::vector<Screen> pictures_;
+};
+
+TEST_F(FilesTest, SaveInPlaceAndAppendChangeOnlyTheirRecord) {
+  for (int n : {2, 4}) {
+    keys_then({letter('X')});
+    save_keys("", std::to_string(n));
+    keys_then({pk::esc});  // saved: leaves at once
+    EXPECT_EQ(run_painter({"three.scr"}), 0);
+    auto file = read_file("THREE.SCR");
+    ASSERT_EQ(file.size(), static_cast<size_t>(n == 4 ? 16000 : 12000));
+    EXPECT_EQ(same_rows(record_of(file, n), as_saved(with_x_at_1_1(pictures_[1])), 1, 25), "");
+    for (int other : {1, 2, 3}) {
+      if (other != n) {
+        EXPECT_EQ(record_of(file, other), pictures_[static_cast<size_t>(other)]);
+      }
+    }
+    EXPECT_STREQ(painter.file_name, "THREE.SCR");
+    EXPECT_EQ(painter.record_no, n);
+    EXPECT_EQ(painter.record_count, n == 4 ? 4 : 3);
+    write_pictures("THREE.SCR", 3);
+  }
+}
+
+TEST_F(FilesTest, PastTheEndIsRefusedAndOnLeavingTheDialogComesBack) {
+  keys_then({letter('X')});
+  save_keys("", "5");       // F10: the past-the-end window, and that is all
+  keys_then({letter('k')});
+  keys_then({pk::esc, letter('Y')});  // leaving: Yes, then 5 again, then 4
+  keys_then({pk::enter});
+  keys_then(typed("5"));
+  keys_then({pk::enter, letter('k'), pk::enter});
+  keys_then(typed("4"));
+  keys_then({pk::enter});
+  run_painter({"THREE.SCR"});
+  EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
+  auto file = read_file("THREE.SCR");
+  ASSERT_EQ(file.size(), 16000u);
+  EXPECT_EQ(record_of(file, 4), as_saved(with_x_at_1_1(pictures_[1])));
+  EXPECT_EQ(keys().keys_left(), 0u);
+}
+
+TEST_F(FilesTest, NewNameShowsHintOneAndTakesOnlyScreenOne) {
+  keys_then({letter('X')});
+  save_keys("fresh.scr", "2");
+  keys_then({letter('k')});  // past the end
+  save_keys("fresh.scr", "1");
+  keys_then({pk::esc});
+  run_painter();
+  auto w = waits();
+  bool hint_seen = false;
+  for (const auto& s : w)
+    if (text_of(s, 14, 40, 40) == "1" && attr_at(s, 14, 40) == 0x30) hint_seen = true;
+  EXPECT_TRUE(hint_seen);
+  auto file = read_file("FRESH.SCR");
+  ASSERT_EQ(file.size(), 4000u);
+  Screen blank = make_record([](int, int) { return uint16_t(' ' | 7 << 8); });
+  EXPECT_EQ(file, as_saved(with_x_at_1_1(blank)));
+  EXPECT_STREQ(painter.file_name, "FRESH.SCR");
+}
+
+TEST_F(FilesTest, RefusedNumberCreatesNoFile) {
+  keys_then({letter('X')});
+  save_keys("fresh.scr", "2");
+  keys_then({letter('k'), pk::esc, letter('N')});
+  run_painter();
+  EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
+  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR"));
+}
+
+TEST_F(FilesTest, NumberFieldHoldsTheCursorUntilANumberOfOneOrMore) {
+  keys_then({letter('X'), pk::f10, pk::enter, letter('0'), pk::enter});
+  keys_then({kCtrlEnd, pk::enter});  // empty
+  keys_then({pk::esc});              // cancelled: nothing written
+  leave_without_saving();
+  run_painter({"THREE.SCR"});
+  // The waits after each Enter in the number field still have the cursor there.
+  auto& all = shots();
+  int in_number_field = 0;
+  for (const auto& s : all)
+    if (s.poll && s.blocking && s.cursor.row == 11 && s.cursor.col >= 33) ++in_number_field;
+  EXPECT_GE(in_number_field, 4);
+  EXPECT_EQ(read_file("THREE.SCR").size(), 12000u);
+}
+
+TEST_F(FilesTest, LoadScreenZeroGivesOneAndPastTheEndKeepsTheScreen) {
+  keys_then({pk::f4, pk::enter, kCtrlEnd, letter('0'), pk::enter});
+  keys_then({pk::f4, pk::enter, kCtrlEnd, letter('4'), pk::enter, letter('k')});
+  keys_then({pk::alt_f10});
+  run_painter({"THREE.SCR", "3"});
+  EXPECT_EQ(painter.record_no, 1);
+  EXPECT_EQ(same_rows(now(), pictures_[1], 1, 24), "");
+  EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
+  EXPECT_EQ(text(25, 69, 79), "Screen:" + std::string(1, char(picture_cell(1, 25, 76))) + "1  ");
+}
+
+TEST_F(FilesTest, LoadedSavedRecordShowsBlanksBetweenTheStatusTexts) {
+  save_keys("", "4");
+  keys_then({pk::f4, pk::enter, kCtrlEnd, letter('4'), pk::enter, pk::alt_f10});
+  run_painter({"THREE.SCR"});
+  EXPECT_EQ(painter.record_no, 4);
+  EXPECT_EQ(text(25, 1, 79),
+            "Row=1   Col=1    COLOR   Rep   F1=Help   File: THREE.SCR            Screen: 4  ");
+}
+
+TEST_F(FilesTest, PagingStopsAtBothEndsAndOnANewFile) {
+  keys_then({pk::pgup, pk::pgdn, pk::pgdn, pk::pgdn, pk::alt_f10});
+  run_painter({"THREE.SCR"});
+  EXPECT_EQ(painter.record_no, 3);
+  EXPECT_EQ(same_rows(now(), pictures_[3], 1, 24), "");
+  auto w = waits();
+  ASSERT_EQ(w.size(), 5u);
+  EXPECT_EQ(same_rows(w[1], pictures_[1], 1, 24), "") << "PgUp on record 1 does nothing";
+  EXPECT_EQ(same_rows(w[2], pictures_[2], 1, 24), "");
+
+  keys_then({pk::pgup, pk::pgdn, pk::alt_f10});
+  run_painter();
+  EXPECT_STREQ(painter.file_name, "New File");
+}
+
+TEST_F(FilesTest, NewScreenStartsBlank) {
+  keys_then({pk::ins, pk::down, pk::f9, pk::alt_f10});
+  run_painter({"THREE.SCR", "2"});
+  EXPECT_STREQ(painter.file_name, "New File");
+  EXPECT_EQ(painter.insert_mode, 0);
+  EXPECT_EQ(painter.cur_row, 1);
+  EXPECT_EQ(text(1), std::string(80, ' '));
+  EXPECT_EQ(text(25, 48, 68), "New File             ");
+  EXPECT_EQ(pc::cursor_state().start_line, 6);
+}
+
+TEST_F(FilesTest, ExportIsTheCharactersOfRows1To24) {
+  keys_then({letter('A'), pk::alt_f10, letter('N')});
+  fill_screen([](int r, int c) { return uint16_t((r == 2 && c == 5 ? 0x01 : ' ') | 0x1F << 8); });
+  run_painter();
+  auto f = read_file("screen.fil");
+  ASSERT_EQ(f.size(), 1969u);
+  std::string first(f.begin(), f.begin() + 82);
+  EXPECT_EQ(first, "A" + std::string(79, ' ') + "\r\n");
+  EXPECT_EQ(f[1968], 26);
+  EXPECT_EQ(f[82 * 23 + 80], 13);
+  EXPECT_EQ(f[82 * 23 + 81], 10);
+  EXPECT_EQ(text(25, 1, 4), "Row=") << "the screen is left as it is";
+}
+
+TEST_F(FilesTest, ExportThatCannotBeCreatedSaysSoAndStays) {
+  ::mkdir("screen.fil", 0755);
+  keys_then({pk::alt_f10, letter('k'), pk::esc});
+  run_painter();
+  int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 33), "SCREEN.FIL");
+  EXPECT_TRUE(std::filesystem::is_directory("screen.fil"));
+  EXPECT_EQ(text(25, 1, 80), std::string(80, ' ')) << "left later with Escape";
+}
+
+// ---- the picture is never lost without the user saying so --------------------------
+
+TEST_F(FilesTest, YesThenEscapeInTheSaveDialogKeepsThePainterOpen) {
+  keys_then({letter('Q'), pk::esc, letter('Y'), pk::esc});  // leave: Yes, dialog Escape
+  keys_then({letter('R'), pk::f9, letter('y'), pk::esc});   // new screen: the same
+  keys_then({pk::pgdn, pk::esc});                            // paging: Escape at the question
+  keys_then({pk::alt_f10, pk::esc});                         // export: Escape at the question
+  keys_then({pk::esc, letter('n')});
+  run_painter({"THREE.SCR"});
+  EXPECT_EQ(painter.record_no, 1);
+  EXPECT_STREQ(painter.file_name, "THREE.SCR");
+  EXPECT_EQ(text(1, 1, 2), "QR");
+  EXPECT_FALSE(std::filesystem::exists("screen.fil"));
+  EXPECT_EQ(read_file("THREE.SCR").size(), 12000u);
+  EXPECT_EQ(keys().keys_left(), 0u);
+}
+
+TEST_F(FilesTest, ExportAsksAboutAChangedScreen) {
+  keys_then({letter('Q'), pk::alt_f10, letter('n')});
+  run_painter();
+  EXPECT_GE(wait_showing(12, 1, 41, 8, 75, 8, 20), 0);
+  EXPECT_EQ(read_file("screen.fil").size(), 1969u);
+}
+
+TEST_F(FilesTest, PagingAfterYesPagesOnlyWhenTheSaveWasWritten) {
+  keys_then({letter('Q'), pk::pgdn, letter('Y'), pk::esc});  // not saved: stays
+  keys_then({pk::pgdn, letter('Y'), pk::enter});
+  keys_then(typed("1"));
+  keys_then({pk::enter});  // saved as 1, then pages to 2
+  keys_then({pk::alt_f10});
+  run_painter({"THREE.SCR"});
+  EXPECT_EQ(painter.record_no, 2);
+  EXPECT_EQ(same_rows(now(), pictures_[2], 1, 24), "");
+  EXPECT_EQ(record_of(read_file("THREE.SCR"), 1)[0], 'Q');
+}
+
+TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
+  keys_then({letter('Q')});
+  save_keys("/dev/full", "1");
+  keys_then({letter('k')});
+  keys_then({pk::esc, letter('N')});
+  run_painter();
+  bool reported = false;
+  for (const auto& s : waits()) {
+    std::string all;
+    for (int r = 1; r <= 24; ++r) all += text_of(s, r, 1, 80);
+    if (all.find("A critical error has occurred in an attempt to write") != std::string::npos &&
+        all.find("File = /DEV/FULL") != std::string::npos &&
+        all.find("Screen No = 1") != std::string::npos)
+      reported = true;
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(text(1, 1, 1), "Q");
+  EXPECT_STREQ(painter.file_name, "New File") << "a failed save names no file";
+}
+
+TEST_F(FilesTest, ShortAppendLeavesNoRecordBehind) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old, limit;
+  getrlimit(RLIMIT_FSIZE, &old);
+  limit = old;
+  limit.rlim_cur = 13000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  keys_then({letter('Q')});
+  save_keys("", "4");
+  keys_then({letter('k'), pk::esc, letter('N')});
+  run_painter({"THREE.SCR"});
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(count_records("THREE.SCR"), 3);
+  auto file = read_file("THREE.SCR");
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(record_of(file, n), pictures_[static_cast<size_t>(n)]);
+  EXPECT_EQ(text(1, 1, 1), "Q");
+  EXPECT_EQ(painter.record_count, 3);
+}
+
+TEST_F(FilesTest, DirectoryIsNoScreenFileToWrite) {
+  ::mkdir("PICS.SCR", 0755);
+  keys_then({letter('Q')});
+  save_keys("pics.scr", "1");
+  keys_then({letter('k'), pk::esc, letter('N')});
+  run_painter();
+  int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 31), "PICS.SCR");
+  EXPECT_TRUE(std::filesystem::is_directory("PICS.SCR"));
+}
+
+// The shipped files are read from the data directory, but a save goes where
+// the user is: a file of the same name is created here.
+TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
+  std::filesystem::create_directory("data");
+  write_pictures("data/vemra.scr", 3);
+  std::filesystem::copy("QOR.SCR", "data/QOR.SCR");
+  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
+  std::filesystem::create_directory("work");
+  std::filesystem::current_path("work");
+  keys_then({letter('Q')});
+  save_keys("vemra.scr", "1");
+  keys_then({pk::esc});
+  run_painter();
+  std::filesystem::current_path(dir_.path());
+  auto mine = read_file("work/VEMRA.SCR");
+  ASSERT_EQ(mine.size(), 4000u);
+  EXPECT_EQ(mine[0], 'Q');
+  auto shipped = read_file("data/vemra.scr");
+  ASSERT_EQ(shipped.size(), 12000u);
+  EXPECT_EQ(record_of(shipped, 1), pictures_[1]);
+}
+
+TEST_F(FilesTest, LongPathFromTheCommandLineIsSavedUnderItsWholeName) {
+  std::string dir = dir_.path() + "/a-directory-with-a-rather-long-name";
+  std::filesystem::create_directory(dir);
+  std::string path = dir + "/pictures.scr";
+  write_pictures(path, 1);
+  keys_then({letter('Q')});
+  save_keys("", "1");
+  keys_then({pk::esc});
+  run_painter({path});
+  auto file = read_file(path);
+  ASSERT_EQ(file.size(), 4000u);
+  EXPECT_EQ(file[0], 'Q');
+  EXPECT_EQ(text(25, 1, 80), std::string(80, ' ')) << "row 25 is blank after Escape";
+}
+
+}  // namespace
+}  // namespace vemra::test

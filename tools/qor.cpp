@@ -1,0 +1,79 @@
+// qor: the screen painter as a command of its own.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "painter/painter_main.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fputs(
+      "Usage: qor [FILE [N]] [/B] [/S] [/M]\n"
+      "       qor --help | --version\n"
+      "\n"
+      "The screen painter: draw 80 x 25 text screens straight on the screen and\n"
+      "keep them as records of a screen file. FILE is the screen file to open and\n"
+      "N the screen (record) in it to start on, 1 when not given; with no FILE the\n"
+      "painter starts on a blank \"New File\". F1 in the painter shows its help,\n"
+      "Escape leaves it.\n"
+      "\n"
+      "Switches (from the first switch on, every argument is read as switches):\n"
+      "  /B, -b   black-and-white windows (QOR.BW)\n"
+      "  /S, -s   wait for the display's retrace on every screen write\n"
+      "  /M, -m   play the keys recorded in macro.dat (Alt-F9 records them)\n"
+      "\n"
+      "Environment:\n"
+      "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
+      "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
+      "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
+      "  VEMRA_DATA_DIR=DIR     where QOR.SCR, QOR.BW and macro.dat are looked for\n",
+      out);
+}
+
+// "-b", "-sm": the Unix spelling of a switch argument.
+bool is_unix_switch(const char* arg) {
+  if (arg[0] != '-' || arg[1] == '\0') return false;
+  for (const char* p = arg + 1; *p; ++p)
+    if (*p != 'b' && *p != 's' && *p != 'm' && *p != 'B' && *p != 'S' && *p != 'M') return false;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::vector<char>> text;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      print_usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("qor %s\n", VEMRA_VERSION);
+      return 0;
+    }
+  }
+  if (argc > 32767) {
+    std::fprintf(stderr, "qor: too many arguments\n");
+    return 2;
+  }
+  // The painter reads its switches in their DOS spelling.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    std::vector<char> copy(argv[i], argv[i] + std::strlen(argv[i]) + 1);
+    if (i > 0 && is_unix_switch(argv[i])) copy[0] = '/';
+    text.push_back(std::move(copy));
+  }
+  for (auto& t : text) args.push_back(t.data());
+  args.push_back(nullptr);
+
+  // A save that meets the file-size limit must fail like a full disk, not
+  // end the program and lose the picture.
+  std::signal(SIGXFSZ, SIG_IGN);
+  vemra::pc::start_host("qor");
+  vemra::painter_main(static_cast<int16_t>(argc), args.data());
+  vemra::pc::dos_exit(0);
+}
