@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screen tour enters the painter, which plays the shipped macro.dat
 # (whatever it draws, it ends by leaving with Escape, N), then shows records
-# 1-26 and comes back to the menu. Keys the macro waits for (GETKEY) are
+# 1-26 and comes back to the menu. The key the macro waits for (GETKEY) is
 # given as F12, which does nothing in the painter or the menu.
 . "$(dirname "$0")/lib.sh"
 E2E_ENV="VEMRA_PACE=fast"
@@ -41,11 +41,21 @@ for ((i = 0; i < 500; i++)); do
 done
 [ "$painter_seen" = 1 ] || e2e_fail "the painter's status line did not appear"
 
-# The macro plays to its end; back in the menu once it has left the painter.
-for ((i = 0; i < 600; i++)); do
-  e2e_screen | grep -qF "Main menu" && break
+# The macro waits once for a key (GETKEY) after asking for one; keys sent
+# before that are taken and dropped by the playing macro. Then it plays to
+# its end with no key, and the tour comes back to the menu once the painter
+# has been left.
+e2e_wait_for "Press any key to start" 30
+for ((i = 0; i < 300; i++)); do
+  e2e_screen | sed -n 5p | grep -qF "Replace mode" && break
   e2e_send F12
   sleep 0.2
+done
+e2e_screen | sed -n 5p | grep -qF "Replace mode" || e2e_fail "the macro did not go on after its key"
+# The show lasts about a minute and a half; the ctest timeout leaves room.
+for ((i = 0; i < 1500; i++)); do
+  e2e_screen | grep -qF "Main menu" && break
+  sleep 0.1
 done
 e2e_screen | grep -qF "Main menu" || e2e_fail "the tour did not come back to the menu"
 sleep 0.5

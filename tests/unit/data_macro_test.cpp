@@ -4,6 +4,7 @@
 // no key that writes a file or leaves the painter early, and at its end Esc
 // and N, which leave the painter without saving so the screen tour goes on.
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -71,6 +72,9 @@ std::string parse(const std::string& bytes, std::vector<Item>* items) {
   return "";
 }
 
+// The DOS clock's step: 65536 / 1193180 s.
+constexpr double kTickSeconds = 65536.0 / 1193180.0;
+
 // The seconds a PAUSE token sets: the number in its last five characters.
 double pause_of(const std::string& name) {
   if (name.size() <= 5) return 0;
@@ -114,7 +118,9 @@ std::string check(const std::string& bytes, double* seconds_played = nullptr) {
       }
       continue;
     }
-    seconds += pause;
+    // A pause is waited on the DOS clock, which moves in whole ticks: every
+    // pause lasts the ticks that cover it.
+    if (pause > 0) seconds += std::ceil(pause / kTickSeconds - 1e-9) * kTickSeconds;
     const bool ext = k.kind == Item::extended;
     const std::string& n = k.name;
     const int c = k.code;
@@ -197,7 +203,7 @@ TEST(DemoMacro, ShippedMacroIsSound) {
   EXPECT_EQ(check(bytes, &seconds), "");
   // Long enough to follow, short enough to sit through.
   EXPECT_GT(seconds, 60);
-  EXPECT_LT(seconds, 300);
+  EXPECT_LT(seconds, 95);
   // It shows the second half of the painter too: the chart, a copied block,
   // a box, joining lines and a recoloured block.
   for (const char* part : {"{F2}", "{F3}", "{F6}", "{F1}", "{F8}", "{ALTI}", "{ALTD}", "{INS}", "{CTRL_LEFT}",
