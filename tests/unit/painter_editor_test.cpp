@@ -181,6 +181,63 @@ TEST_F(EditorTest, EscapeWithAnUnchangedScreenLeavesAtOnce) {
   }
 }
 
+// ---- the drawing commands' keys ----------------------------------------------------------
+
+// F2, F3 (copy), F7, F6, Alt-C, Alt-F and Alt-B from the editing loop, each
+// checked by what it leaves on the screen.
+TEST_F(EditorTest, DrawingKeysReachTheirCommands) {
+  constexpr pc::ScriptedKey alt_c{0, 46}, alt_f{0, 33}, alt_b{0, 48};
+  // F2, Right, Enter: foreground 8, typed at 1,1.
+  keys_then({pk::f2, pk::right, pk::enter, letter('a'), pk::home});
+  // F3, Right, C, Down, Enter: cells 1,1-2 copied to 2,1.
+  keys_then({pk::f3, pk::right, letter('C'), pk::down, pk::enter});
+  // Down to 3,1, F7: the same block pasted there.
+  keys_then({pk::down, pk::f7});
+  // Right twice, F3, D: 3,3 blanked; block mode leaves its prompt on row 25,
+  // which the loop clears behind the status line.
+  keys_then({pk::right, pk::right, pk::f3, letter('d')});
+  const size_t after_blank = 16;  // the wait after those sixteen keys
+  // To 5,10; F6, style 1, Right, Right, Down, Escape.
+  keys_then({pk::down, pk::down});
+  for (int c = 3; c < 10; ++c) keys_then({pk::right});
+  keys_then({pk::f6, pk::enter, pk::right, pk::right, pk::down, pk::esc});
+  // At 6,12: Alt-C, Down (background 1), Enter; then 'b' in the typing colour.
+  keys_then({alt_c, pk::down, pk::enter, letter('b')});
+  // Home (6,1): Alt-F 7 to 8; then Alt-B 1 to 4.
+  keys_then({pk::home, alt_f, pk::enter, pk::right, pk::enter});
+  keys_then({alt_b, pk::left, pk::left, pk::enter, pk::right, pk::enter});
+  keys_then({pk::esc, letter('N')});
+  run_painter();
+
+  EXPECT_EQ(ch(1, 1), 'a');
+  EXPECT_EQ(attr(1, 1), 0x08);
+  EXPECT_EQ(ch(2, 1), 'a') << "F3 C";
+  EXPECT_EQ(attr(2, 1), 0x08);
+  EXPECT_EQ(ch(3, 1), 'a') << "F7";
+  EXPECT_EQ(painter.block_top, 3);
+  EXPECT_EQ(painter.block_left, 3);
+  auto w = waits();
+  ASSERT_GT(w.size(), after_blank);
+  EXPECT_EQ(text_of(w[after_blank], 25, 1, 79),
+            "Row=3   Col=3    COLOR   Rep   F1=Help   File: New File             Screen: 1  ")
+      << "row 25 after block mode";
+  // F6: the line of the Part's example, in the typing colour.
+  EXPECT_EQ(ch(5, 10), 196);
+  EXPECT_EQ(ch(5, 11), 196);
+  EXPECT_EQ(ch(5, 12), 191);
+  EXPECT_EQ(attr(5, 12), 0x08);
+  // Alt-C painted 8 on 1 from 6,12 to the corner; Alt-B then made its
+  // background 4. Alt-F turned the grey foregrounds of rows 6-24 to 8.
+  EXPECT_EQ(ch(6, 12), 'b');
+  EXPECT_EQ(attr(6, 12), 0x08) << "typed after Alt-C in the typing colour";
+  EXPECT_EQ(attr(7, 12), 0x48);
+  EXPECT_EQ(attr(24, 80), 0x48);
+  EXPECT_EQ(attr(6, 11), 0x08) << "left of Alt-C's corner: grey made 8 by Alt-F";
+  EXPECT_EQ(attr(5, 1), 0x07) << "above the cursor of Alt-F";
+  EXPECT_EQ(painter.cur_fg, 8);
+  EXPECT_EQ(painter.cur_bg, 0);
+}
+
 // ---- the command line ------------------------------------------------------------------
 
 TEST_F(EditorTest, DemonstrationArgumentsAreSwitches) {
