@@ -53,10 +53,21 @@ for ((i = 0; i < 300; i++)); do
 done
 e2e_screen | sed -n 5p | grep -qF "Replace mode" || e2e_fail "the macro did not go on after its key"
 # The show lasts about a minute and a half; the ctest timeout leaves room.
+# Its last picture, before it leaves: the double box with the single lines
+# that cross it and meet in a tee.
+last=""
 for ((i = 0; i < 1500; i++)); do
-  e2e_screen | grep -qF "Main menu" && break
+  screen="$(e2e_screen)"
+  [ -z "$last" ] && grep -qF "leave it without saving" <<<"$screen" && last="$screen"
+  grep -qF "Main menu" <<<"$screen" && break
   sleep 0.1
 done
+[ -n "$last" ] || e2e_fail "the show's last picture was not seen"
+box="$(printf '%45s' '')"
+want15="  F3, arrows, Tab and B draw a box:          ╔═════════════════════════════╗"
+want19="$box║─────────────┼───────┴───────║"
+[ "$(sed -n 15p <<<"$last")" = "$want15" ] || e2e_fail "row 15 of the last picture: $(sed -n 15p <<<"$last")"
+[ "$(sed -n 19p <<<"$last")" = "$want19" ] || e2e_fail "row 19 of the last picture: $(sed -n 19p <<<"$last")"
 e2e_screen | grep -qF "Main menu" || e2e_fail "the tour did not come back to the menu"
 sleep 0.5
 e2e_screen | grep -qF "Main menu" || e2e_fail "the menu did not stay"

@@ -203,7 +203,7 @@ TEST(DemoMacro, ShippedMacroIsSound) {
   EXPECT_EQ(check(bytes, &seconds), "");
   // Long enough to follow, short enough to sit through.
   EXPECT_GT(seconds, 60);
-  EXPECT_LT(seconds, 95);
+  EXPECT_LT(seconds, 92);
   // It shows the second half of the painter too: the chart, a copied block,
   // a box, joining lines and a recoloured block.
   for (const char* part : {"{F2}", "{F3}", "{F6}", "{F1}", "{F8}", "{ALTI}", "{ALTD}", "{INS}", "{CTRL_LEFT}",
