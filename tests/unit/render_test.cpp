@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +32,8 @@ using pc::TerminalProfile;
 
 // A small terminal that understands what the renderer sends (cursor moves,
 // SGR, erase, repeat, scrolling, UTF-8, the pending wrap of the last
-// column), so the output can be checked by what it shows, not by its bytes.
-// It may be larger than the picture.
+// column, the saved cursor), so the output can be checked by what it shows,
+// not by its bytes. It may be larger than the picture.
 struct Vt {
   struct Cell {
     char32_t glyph = U'?';
@@ -45,6 +46,12 @@ struct Vt {
   int top = 0, bottom;  // the scroll region
   bool pending = false;
   Cell pen;
+  struct Saved {
+    int row, col;
+    bool pending;
+    Cell pen;
+  };
+  std::optional<Saved> saved;  // DECSC
   bool bce;
   bool cursor_visible = true;
   int decscusr = -1;
@@ -134,6 +141,20 @@ struct Vt {
       unsigned char b = static_cast<unsigned char>(s[i]);
       if (b == 0x1B) {
         ASSERT_LT(i + 1, s.size());
+        if (s[i + 1] == '7') {  // DECSC
+          saved = Saved{row, col, pending, pen};
+          i += 2;
+          continue;
+        }
+        if (s[i + 1] == '8') {  // DECRC
+          ASSERT_TRUE(saved.has_value()) << "cursor restored before it was saved";
+          row = saved->row;
+          col = saved->col;
+          pending = saved->pending;
+          pen = saved->pen;
+          i += 2;
+          continue;
+        }
         if (s[i + 1] == 'M') {  // reverse index
           pending = false;
           if (row == top)
@@ -177,6 +198,10 @@ struct Vt {
           decscusr = p.empty() ? 0 : p[0];
         } else {
           if (f != 'm' && f != 'b') pending = false;
+          // Terminals differ in what reverse video does to an erase.
+          if (f == 'J' || f == 'K' || f == 'X') {
+            EXPECT_FALSE(pen.reverse) << "erase in reverse";
+          }
           switch (f) {
             case 'H':
               row = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
@@ -285,16 +310,21 @@ void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth dep
     for (int c = 0; c < 80 && bad < 5; ++c) {
       Look l = pc::look_of(cells[r * 160 + c * 2], cells[r * 160 + c * 2 + 1], mono);
       const Vt::Cell& v = vt.grid[r][c];
-      bool ok = v.glyph == l.glyph && v.bg == expected_colour(depth, l.bg) &&
+      // Without colour, reverse video is the coloured background; with
+      // colour it shows the two colours the other way round.
+      bool colour = depth != ColourDepth::none && depth != ColourDepth::ansi8;
+      const std::string& fg = colour && v.reverse ? v.bg : v.fg;
+      const std::string& bg = colour && v.reverse ? v.fg : v.bg;
+      if (colour && v.reverse && v.bold) ADD_FAILURE() << where << ": bold in reverse video";
+      bool ok = v.glyph == l.glyph && bg == expected_colour(depth, l.bg) &&
                 v.underline == l.underline;
       bool blank = l.glyph == U' ' && !l.underline;
       if (!blank)
-        ok = ok && v.fg == expected_colour(depth, l.fg) && v.bold == l.bold &&
-             v.blink == l.blink;
+        ok = ok && fg == expected_colour(depth, l.fg) && v.bold == l.bold && v.blink == l.blink;
       if (!ok) {
         ++bad;
         ADD_FAILURE() << where << ": cell " << r + 1 << "," << c + 1 << " shows U+" << std::hex
-                      << unsigned(v.glyph) << " fg " << v.fg << " bg " << v.bg << ", wants U+"
+                      << unsigned(v.glyph) << " fg " << fg << " bg " << bg << ", wants U+"
                       << unsigned(l.glyph) << " fg " << expected_colour(depth, l.fg) << " bg "
                       << expected_colour(depth, l.bg) << std::dec;
       }
