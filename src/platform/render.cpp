@@ -1,7 +1,6 @@
 #include "platform/render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,9 +59,17 @@ const int* cga_256() {
 }
 
 void append_number(int n, std::string* out) {
-  char buf[16];
-  int len = std::snprintf(buf, sizeof buf, "%d", n);
-  out->append(buf, static_cast<size_t>(len));
+  // By hand: every cursor path tried is spelt out, many per frame.
+  char buf[12];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (n < 0) *--p = '-';
+  out->append(p, static_cast<size_t>(end - p));
 }
 
 void append_utf8(char32_t code, std::string* out) {
@@ -166,7 +173,13 @@ void Renderer::restore(const Snapshot& s) {
   frames_since_saved_used_ = s.frames_since_saved_used;
 }
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) { invalidate(); }
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {
+  for (int c = 0; c < 16; ++c) {
+    colour_param(true, static_cast<uint8_t>(c), &colour_[0][c]);
+    colour_param(false, static_cast<uint8_t>(c), &colour_[1][c]);
+  }
+  invalidate();
+}
 
 void Renderer::invalidate(int term_rows, int term_cols) {
   for (auto& row : shadow_)
@@ -266,9 +279,9 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
   if (t.reverse) full += ";7";
   if (colours) {
     full += ';';
-    colour_param(true, to->fg, &full);
+    full += colour_[0][to->fg & 15];
     full += ';';
-    colour_param(false, to->bg, &full);
+    full += colour_[1][to->bg & 15];
   }
   if (!from.valid) return full;
   // Only what changes, with the colours as they are or the other way round.
@@ -285,15 +298,10 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
     if (colours) {
       uint8_t from_fg = from.swapped ? from.bg : from.fg, from_bg = from.swapped ? from.fg : from.bg;
       uint8_t to_fg = swap ? to->bg : to->fg, to_bg = swap ? to->fg : to->bg;
-      std::string p, q;
-      colour_param(true, from_fg, &p);
-      colour_param(true, to_fg, &q);
-      if (p != q) add(&inc, q);
-      p.clear();
-      q.clear();
-      colour_param(false, from_bg, &p);
-      colour_param(false, to_bg, &q);
-      if (p != q) add(&inc, q);
+      const std::string& fg = colour_[0][to_fg & 15];
+      const std::string& bg = colour_[1][to_bg & 15];
+      if (colour_[0][from_fg & 15] != fg) add(&inc, fg);
+      if (colour_[1][from_bg & 15] != bg) add(&inc, bg);
     }
     return inc;
   };
@@ -410,17 +418,17 @@ std::string Renderer::path(Position from, const Sgr& sgr, Position to) const {
 bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool may_swap,
                        std::string* out) {
   // A way there costs its bytes and the colour change it leaves for `next`.
-  auto cost = [&](const std::string& move, const Sgr& sgr) {
-    size_t n = move.size();
-    if (next) n += sgr_cost(sgr, sgr_to_write(sgr, *next, may_swap), may_swap);
-    return n;
+  auto colour_cost = [&](const Sgr& sgr) -> size_t {
+    return next ? sgr_cost(sgr, sgr_to_write(sgr, *next, may_swap), may_swap) : 0;
   };
+  const size_t here_colour = colour_cost(sgr_);
+  const size_t saved_colour = saved_valid_ ? colour_cost(saved_sgr_) : 0;
   const Position to{row, col};
   std::string best = cup(row, col);
-  size_t best_cost = cost(best, sgr_);
+  size_t best_cost = best.size() + here_colour;
   bool restore = false;
   auto consider = [&](std::string s, bool by_restore) {
-    size_t n = cost(s, by_restore ? saved_sgr_ : sgr_);
+    size_t n = s.size() + (by_restore ? saved_colour : here_colour);
     if (n < best_cost) {
       best_cost = n;
       best = std::move(s);

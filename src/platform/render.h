@@ -135,6 +135,7 @@ class Renderer {
   void colour_param(bool foreground, uint8_t cga, std::string* out) const;
 
   TerminalProfile profile_;
+  std::string colour_[2][16];  // SGR parameters of each foreground, background
   Look shadow_[kRows][kCols];
   int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
   bool pending_wrap_ = false;        // the last column was just written
