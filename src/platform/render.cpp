@@ -247,10 +247,11 @@ void Renderer::colour_param(bool foreground, uint8_t cga, std::string* out) cons
 
 bool Renderer::can_swap(const Sgr& s) const {
   // Reverse video shows exactly the two colours where both are given as
-  // colours and nothing is bold (bold may brighten a colour).
+  // colours and nothing is bold (bold may brighten a colour) or blinks
+  // (terminals blink reversed cells in different ways).
   return (profile_.colours == ColourDepth::direct || profile_.colours == ColourDepth::indexed256 ||
           profile_.colours == ColourDepth::ansi16) &&
-         !s.bold;
+         !s.bold && !s.blink;
 }
 
 std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const {

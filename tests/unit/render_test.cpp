@@ -315,7 +315,8 @@ void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth dep
       bool colour = depth != ColourDepth::none && depth != ColourDepth::ansi8;
       const std::string& fg = colour && v.reverse ? v.bg : v.fg;
       const std::string& bg = colour && v.reverse ? v.fg : v.bg;
-      if (colour && v.reverse && v.bold) ADD_FAILURE() << where << ": bold in reverse video";
+      if (colour && v.reverse && (v.bold || v.blink))
+        ADD_FAILURE() << where << ": bold or blink in reverse video";
       bool ok = v.glyph == l.glyph && bg == expected_colour(depth, l.bg) &&
                 v.underline == l.underline;
       bool blank = l.glyph == U' ' && !l.underline;
