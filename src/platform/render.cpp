@@ -1,7 +1,6 @@
 #include "platform/render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,9 +59,17 @@ const int* cga_256() {
 }
 
 void append_number(int n, std::string* out) {
-  char buf[16];
-  int len = std::snprintf(buf, sizeof buf, "%d", n);
-  out->append(buf, static_cast<size_t>(len));
+  // By hand: every cursor path tried is spelt out, many per frame.
+  char buf[12];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned v = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (n < 0) *--p = '-';
+  out->append(p, static_cast<size_t>(end - p));
 }
 
 void append_utf8(char32_t code, std::string* out) {
@@ -81,13 +88,6 @@ std::string csi(int n, char final) {
   std::string s = "\x1b[";
   if (n != 1) append_number(n, &s);
   s += final;
-  return s;
-}
-
-// CR, then forward to col.
-std::string cr_to(int col) {
-  std::string s = "\r";
-  if (col != 0) s += csi(col, 'C');
   return s;
 }
 
@@ -140,6 +140,11 @@ struct Renderer::Snapshot {
   int row, col;
   bool pending_wrap;
   Sgr sgr;
+  bool saved_valid;
+  Position saved;
+  Sgr saved_sgr;
+  std::vector<Position> jumps;
+  int frames_since_saved_used;
 };
 
 void Renderer::save(Snapshot* s) const {
@@ -148,6 +153,11 @@ void Renderer::save(Snapshot* s) const {
   s->col = cur_col_;
   s->pending_wrap = pending_wrap_;
   s->sgr = sgr_;
+  s->saved_valid = saved_valid_;
+  s->saved = saved_;
+  s->saved_sgr = saved_sgr_;
+  s->jumps = jumps_;
+  s->frames_since_saved_used = frames_since_saved_used_;
 }
 
 void Renderer::restore(const Snapshot& s) {
@@ -156,9 +166,20 @@ void Renderer::restore(const Snapshot& s) {
   cur_col_ = s.col;
   pending_wrap_ = s.pending_wrap;
   sgr_ = s.sgr;
+  saved_valid_ = s.saved_valid;
+  saved_ = s.saved;
+  saved_sgr_ = s.saved_sgr;
+  jumps_ = s.jumps;
+  frames_since_saved_used_ = s.frames_since_saved_used;
 }
 
-Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) { invalidate(); }
+Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {
+  for (int c = 0; c < 16; ++c) {
+    colour_param(true, static_cast<uint8_t>(c), &colour_[0][c]);
+    colour_param(false, static_cast<uint8_t>(c), &colour_[1][c]);
+  }
+  invalidate();
+}
 
 void Renderer::invalidate(int term_rows, int term_cols) {
   for (auto& row : shadow_)
@@ -166,6 +187,9 @@ void Renderer::invalidate(int term_rows, int term_cols) {
   cur_row_ = cur_col_ = -1;
   pending_wrap_ = false;
   sgr_ = Sgr{};
+  saved_valid_ = false;
+  jumps_.clear();
+  last_jumps_.clear();
   shape_ = CursorShape::unknown;
   visibility_ = Visibility::unknown;
   need_clear_ = true;
@@ -221,14 +245,23 @@ void Renderer::colour_param(bool foreground, uint8_t cga, std::string* out) cons
   }
 }
 
-std::string Renderer::sgr_params(const Sgr& from, const Sgr& to) const {
+bool Renderer::can_swap(const Sgr& s) const {
+  // Reverse video shows exactly the two colours where both are given as
+  // colours and nothing is bold (bold may brighten a colour) or blinks
+  // (terminals blink reversed cells in different ways).
+  return (profile_.colours == ColourDepth::direct || profile_.colours == ColourDepth::indexed256 ||
+          profile_.colours == ColourDepth::ansi16) &&
+         !s.bold && !s.blink;
+}
+
+std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const {
   // What the terminal is asked for: with 8 colours a bright foreground is
   // bold; without colour a coloured background is reverse video.
   struct Effective {
     bool bold, underline, blink, reverse;
   };
   auto effective = [&](const Sgr& s) {
-    Effective e{s.bold, s.underline, s.blink, false};
+    Effective e{s.bold, s.underline, s.blink, s.swapped};
     if (profile_.colours == ColourDepth::ansi8 && s.fg >= 8) e.bold = true;
     if (profile_.colours == ColourDepth::none) e.reverse = s.bg != 0;
     return e;
@@ -238,7 +271,8 @@ std::string Renderer::sgr_params(const Sgr& from, const Sgr& to) const {
     if (!s->empty()) *s += ';';
     *s += p;
   };
-  Effective t = effective(to);
+  to->swapped = false;
+  Effective t = effective(*to);
   std::string full = "0";
   if (t.bold) full += ";1";
   if (t.underline) full += ";4";
@@ -246,106 +280,214 @@ std::string Renderer::sgr_params(const Sgr& from, const Sgr& to) const {
   if (t.reverse) full += ";7";
   if (colours) {
     full += ';';
-    colour_param(true, to.fg, &full);
+    full += colour_[0][to->fg & 15];
     full += ';';
-    colour_param(false, to.bg, &full);
+    full += colour_[1][to->bg & 15];
   }
   if (!from.valid) return full;
+  // Only what changes, with the colours as they are or the other way round.
   Effective f = effective(from);
-  std::string inc;
-  if (f.bold != t.bold) add(&inc, t.bold ? "1" : "22");
-  if (f.underline != t.underline) add(&inc, t.underline ? "4" : "24");
-  if (f.blink != t.blink) add(&inc, t.blink ? "5" : "25");
-  if (f.reverse != t.reverse) add(&inc, t.reverse ? "7" : "27");
-  if (colours) {
-    std::string p;
-    colour_param(true, from.fg, &p);
-    std::string q;
-    colour_param(true, to.fg, &q);
-    if (p != q) add(&inc, q);
-    p.clear();
-    q.clear();
-    colour_param(false, from.bg, &p);
-    colour_param(false, to.bg, &q);
-    if (p != q) add(&inc, q);
+  auto incremental = [&](bool swap) {
+    Sgr want = *to;
+    want.swapped = swap;
+    Effective w = effective(want);
+    std::string inc;
+    if (f.bold != w.bold) add(&inc, w.bold ? "1" : "22");
+    if (f.underline != w.underline) add(&inc, w.underline ? "4" : "24");
+    if (f.blink != w.blink) add(&inc, w.blink ? "5" : "25");
+    if (f.reverse != w.reverse) add(&inc, w.reverse ? "7" : "27");
+    if (colours) {
+      uint8_t from_fg = from.swapped ? from.bg : from.fg, from_bg = from.swapped ? from.fg : from.bg;
+      uint8_t to_fg = swap ? to->bg : to->fg, to_bg = swap ? to->fg : to->bg;
+      const std::string& fg = colour_[0][to_fg & 15];
+      const std::string& bg = colour_[1][to_bg & 15];
+      if (colour_[0][from_fg & 15] != fg) add(&inc, fg);
+      if (colour_[1][from_bg & 15] != bg) add(&inc, bg);
+    }
+    return inc;
+  };
+  std::string best = full;
+  std::string inc = incremental(false);
+  if (inc.size() < best.size()) best = inc;
+  if (may_swap && can_swap(*to)) {
+    inc = incremental(true);
+    if (inc.size() < best.size()) {
+      best = inc;
+      to->swapped = true;
+    }
   }
-  return inc.size() < full.size() ? inc : full;
+  return best;
 }
 
-void Renderer::append_sgr(Sgr* state, const Sgr& want, std::string* out) const {
-  if (state->valid && *state == want) return;
-  std::string params = sgr_params(*state, want);
-  *state = want;
+void Renderer::append_sgr(Sgr* state, const Sgr& want, bool may_swap, std::string* out) const {
+  if (state->valid && *state == want && (may_swap || !state->swapped)) return;
+  Sgr to = want;
+  std::string params = sgr_params(*state, &to, may_swap);
+  *state = to;
   if (params.empty()) return;  // differs only in what this terminal cannot show
   *out += "\x1b[";
   *out += params;
   *out += 'm';
 }
 
-void Renderer::move_to(int row, int col, bool for_glyph, const Look* row_looks,
-                       std::string* out) {
-  std::string best = cup(row, col);
-  auto consider = [&](std::string s) {
+size_t Renderer::sgr_cost(const Sgr& from, const Sgr& want, bool may_swap) const {
+  if (from.valid && from == want && (may_swap || !from.swapped)) return 0;
+  Sgr to = want;
+  std::string params = sgr_params(from, &to, may_swap);
+  return params.empty() ? 0 : params.size() + 3;
+}
+
+Renderer::Sgr Renderer::sgr_to_write(const Sgr& current, const Look& look, bool may_swap) const {
+  Sgr want = sgr_for(look);
+  if (!is_blank(look) || !current.valid) return want;
+  // A blank shows only its background: it keeps whatever foreground is
+  // current, or turns reverse video round where that gives the background.
+  want.fg = current.fg;
+  want.bold = current.bold;
+  want.blink = current.blink;
+  if (may_swap && current.fg == look.bg && current.bg != look.bg) {
+    Sgr turned = want;
+    turned.fg = current.bg;
+    if (sgr_cost(current, turned, true) < sgr_cost(current, want, true)) return turned;
+  }
+  return want;
+}
+
+bool Renderer::write_again(int row, int from, int to, const Sgr& sgr, size_t limit,
+                           std::string* out) const {
+  // The cells in between written again as the terminal shows them: each
+  // must look the same in the colours current.
+  if (!sgr.valid) return false;
+  std::string again;
+  for (int c = from; c < to; ++c) {
+    const Look& l = shadow_[row][c];
+    if (l.glyph == kUnknown) return false;
+    bool same = is_blank(l) ? sgr.bg == l.bg && !sgr.underline : sgr_for(l) == sgr;
+    if (!same) return false;
+    append_utf8(l.glyph, &again);
+    if (again.size() >= limit) return false;
+  }
+  *out = std::move(again);
+  return true;
+}
+
+std::string Renderer::along_row(int row, int from, int to, const Sgr& sgr) const {
+  if (to == from) return "";
+  std::string best = csi(to + 1, 'G');
+  auto consider = [&best](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
+  };
+  std::string again;
+  if (to > from) {
+    consider(csi(to - from, 'C'));
+    if (write_again(row, from, to, sgr, best.size(), &again)) consider(std::move(again));
+  } else {
+    int n = from - to;
+    consider(n <= 3 ? std::string(static_cast<size_t>(n), '\b') : csi(n, 'D'));
+  }
+  std::string cr = "\r";
+  if (to > 0) {
+    std::string forward = csi(to, 'C');
+    if (write_again(row, 0, to, sgr, forward.size(), &again)) forward = std::move(again);
+    cr += forward;
+  }
+  consider(std::move(cr));
+  return best;
+}
+
+std::string Renderer::path(Position from, const Sgr& sgr, Position to) const {
+  if (from.row == to.row) return along_row(to.row, from.col, to.col, sgr);
+  // A line feed never scrolls here: the scroll region is the whole terminal
+  // and the target row is on it. Nor does a reverse index, which never
+  // starts on the first row.
+  int d = to.row - from.row;
+  std::string vertical;
+  if (d > 0)
+    vertical = d <= 3 ? std::string(static_cast<size_t>(d), '\n') : csi(d, 'B');
+  else
+    vertical = d == -1 ? std::string("\x1bM") : csi(-d, 'A');
+  std::string vpa = csi(to.row + 1, 'd');
+  if (vpa.size() < vertical.size()) vertical = vpa;
+  std::string best = cup(to.row, to.col);
+  std::string s = vertical + along_row(to.row, from.col, to.col, sgr);
+  if (s.size() < best.size()) best = std::move(s);
+  s = along_row(from.row, from.col, to.col, sgr) + vertical;
+  if (s.size() < best.size()) best = std::move(s);
+  return best;
+}
+
+bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool may_swap,
+                       std::string* out) {
+  // A way there costs its bytes and the colour change it leaves for `next`.
+  auto colour_cost = [&](const Sgr& sgr) -> size_t {
+    return next ? sgr_cost(sgr, sgr_to_write(sgr, *next, may_swap), may_swap) : 0;
+  };
+  const size_t here_colour = colour_cost(sgr_);
+  const size_t saved_colour = saved_valid_ ? colour_cost(saved_sgr_) : 0;
+  const Position to{row, col};
+  std::string best = cup(row, col);
+  size_t best_cost = best.size() + here_colour;
+  bool restore = false;
+  auto consider = [&](std::string s, bool by_restore) {
+    size_t n = s.size() + (by_restore ? saved_colour : here_colour);
+    if (n < best_cost) {
+      best_cost = n;
+      best = std::move(s);
+      restore = by_restore;
+    }
   };
   if (cur_row_ >= 0) {
     if (pending_wrap_) {
       // The cursor sits on the last column with a wrap pending: the next
       // glyph lands at the start of the next row; CR puts it back on this one.
-      if (row == cur_row_ + 1 && col == 0) {
-        if (for_glyph && profile_.auto_margin) return;
-        consider("\r\n");
-      }
-      if (row == cur_row_) consider(cr_to(col));
+      if (row == cur_row_ + 1 && col == 0 && for_glyph && profile_.auto_margin) return false;
+      std::string s = "\r";
+      s += path({cur_row_, 0}, sgr_, to);
+      consider(std::move(s), false);
     } else {
-      if (row == cur_row_ && col == cur_col_) return;
-      if (row == cur_row_) {
-        if (col > cur_col_) {
-          consider(csi(col - cur_col_, 'C'));
-          // Writing the cells in between again may be cheaper than a move.
-          if (row_looks) {
-            std::string again;
-            bool ok = true;
-            for (int c = cur_col_; c < col && ok; ++c) {
-              const Look& l = shadow_[row][c];
-              ok = l.glyph != kUnknown && sgr_for(l) == sgr_ && l == shadow_[row][c];
-              if (ok) append_utf8(l.glyph, &again);
-              if (again.size() >= best.size()) ok = false;
-            }
-            if (ok) consider(again);
-          }
-        } else {
-          consider(cur_col_ - col == 1 ? std::string("\b") : csi(cur_col_ - col, 'D'));
-          consider(cr_to(col));
-        }
-        consider(csi(col + 1, 'G'));
-      } else {
-        if (col == 0 && row == cur_row_ + 1) consider("\r\n");
-        if (col == cur_col_)
-          consider(row > cur_row_ ? csi(row - cur_row_, 'B') : csi(cur_row_ - row, 'A'));
-        std::string vpa = csi(row + 1, 'd');
-        if (col != cur_col_) vpa += csi(col + 1, 'G');
-        consider(std::move(vpa));
-      }
+      if (row == cur_row_ && col == cur_col_) return false;
+      consider(path({cur_row_, cur_col_}, sgr_, to), false);
     }
   }
-  // Writing the cells in between needs the glyphs in the shadow to match
-  // the current SGR; a move is exact in every case.
+  if (saved_valid_) {
+    std::string s = "\x1b" "8";
+    s += path(saved_, saved_sgr_, to);
+    consider(std::move(s), true);
+  }
   *out += best;
+  if (restore) {
+    sgr_ = saved_sgr_;
+    frames_since_saved_used_ = 0;
+  }
   cur_row_ = row;
   cur_col_ = col;
   pending_wrap_ = false;
+  return !restore && best.size() >= 5;
 }
 
-void Renderer::put_glyph(int row, int col, const Look& look, std::string* out) {
-  Sgr want = sgr_for(look);
-  if (is_blank(look) && sgr_.valid) {
-    // A blank keeps whatever foreground is current.
-    want.fg = sgr_.fg;
-    want.bold = sgr_.bold;
-    want.blink = sgr_.blink;
-  }
-  append_sgr(&sgr_, want, out);
+void Renderer::jumped_to(int row, int col, std::string* out) {
+  // A place jumped to in the last frame and again now is likely to come
+  // again: the terminal keeps it, with the colours for it, for two bytes.
+  // The place kept stays while it is still in use.
+  constexpr int kKeptWhileUsed = 4;
+  const Position here{row, col};
+  if (jumps_.size() < 16) jumps_.push_back(here);
+  if (!profile_.keep_cursor || !sgr_.valid) return;
+  if (saved_valid_ && saved_ == here && saved_sgr_ == sgr_ && saved_sgr_.swapped == sgr_.swapped)
+    return;
+  if (saved_valid_ && !(saved_ == here) && frames_since_saved_used_ < kKeptWhileUsed) return;
+  if (std::find(last_jumps_.begin(), last_jumps_.end(), here) == last_jumps_.end()) return;
+  frames_since_saved_used_ = 0;
+  *out += "\x1b" "7";
+  saved_valid_ = true;
+  saved_ = here;
+  saved_sgr_ = sgr_;
+}
+
+void Renderer::put_glyph(int row, int col, const Look& look, bool jumped, std::string* out) {
+  Sgr want = sgr_to_write(sgr_, look, true);
+  append_sgr(&sgr_, want, true, out);
+  if (jumped) jumped_to(row, col, out);
   append_utf8(look.glyph, out);
   Look shown = look;
   shown.fg = want.fg;
@@ -399,14 +541,12 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
         bool to_end = end == kCols && erase_to_end;
         std::string seq = to_end ? std::string("\x1b[K") : csi(span, 'X');
         if ((to_end || profile_.erase_cells) && static_cast<int>(seq.size()) + 2 < span) {
-          move_to(r, c, false, t, out);
-          Sgr want = sgr_for(t[c]);
-          if (sgr_.valid) {
-            want.fg = sgr_.fg;
-            want.bold = sgr_.bold;
-            want.blink = sgr_.blink;
-          }
-          append_sgr(&sgr_, want, out);
+          // Reverse video erases in different colours on different
+          // terminals: erasing goes with the colours as they are.
+          bool jumped = move_to(r, c, false, &t[c], false, out);
+          Sgr want = sgr_to_write(sgr_, t[c], false);
+          append_sgr(&sgr_, want, false, out);
+          if (jumped) jumped_to(r, c, out);
           *out += seq;
           int stop = to_end ? kCols : c + span;
           for (int k = c; k < stop; ++k) {
@@ -420,13 +560,15 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
           continue;
         }
       }
-      move_to(r, c, true, t, out);
-      put_glyph(r, c, t[c], out);
+      bool jumped = move_to(r, c, true, &t[c], true, out);
+      put_glyph(r, c, t[c], jumped, out);
       int next = c + 1;
-      // A run of the same glyph: repeat it where the terminal can.
+      // A run of the same glyph: repeat it where the terminal can, up to
+      // the last cell of the run that changes.
       if (profile_.repeat) {
         int end = next;
-        while (end < kCols && t[end] == t[c]) ++end;
+        for (int k = next; k < kCols && t[k] == t[c]; ++k)
+          if (wanted(shadow_[r][k], t[k])) end = k + 1;
         int n = end - next;
         if (n > 0) {
           std::string rep = csi(n, 'b');
@@ -443,20 +585,19 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
   }
 }
 
-void Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
+bool Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
   int changed = 0;
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c)
       if (!same_on_screen(shadow_[r][c], target[r][c])) ++changed;
-  if (changed == 0) return;
-  // Few cells: in reading order. Many: also colour by colour, one SGR
-  // change per colour and a cursor move per run, which wins when colours
-  // change from cell to cell; the shorter goes out.
-  constexpr int kTryByColour = 200;
+  if (changed == 0) return false;
+  // In reading order, and also colour by colour: one SGR change per colour
+  // and a cursor move per run, which wins when colours change from cell to
+  // cell; the shorter goes out.
   constexpr size_t kMostColours = 48;
-  if (changed < kTryByColour) {
+  if (changed == 1) {
     paint(target, nullptr, out);
-    return;
+    return true;
   }
   std::vector<Sgr> colours;
   auto add = [&](const Sgr& g) {
@@ -480,7 +621,7 @@ void Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
     }
   if (colours.size() > kMostColours) {
     paint(target, nullptr, out);
-    return;
+    return true;
   }
   auto before = std::make_unique<Snapshot>();
   save(before.get());
@@ -500,6 +641,7 @@ void Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
     restore(*after);
     *out += in_order;
   }
+  return true;
 }
 
 namespace {
@@ -673,7 +815,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
       blank.glyph = U' ';
       blank.fg = static_cast<uint8_t>(pair & 15);
       blank.bg = static_cast<uint8_t>(pair >> 4);
-      append_sgr(&sgr_, sgr_for(blank), out);
+      append_sgr(&sgr_, sgr_for(blank), false, out);
       *out += "\x1b[H\x1b[2J";
       for (auto& row : shadow_)
         for (Look& l : row) l = blank;
@@ -687,7 +829,15 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
     scroll_moved_rows(target, out);
   }
 
-  paint_changes(target, out);
+  if (paint_changes(target, out)) {
+    // A frame that jumps all over (a new picture) tells nothing of where
+    // the next ones will go.
+    constexpr size_t kMostJumpsKept = 8;
+    last_jumps_.swap(jumps_);
+    if (last_jumps_.size() > kMostJumpsKept) last_jumps_.clear();
+    jumps_.clear();
+    ++frames_since_saved_used_;
+  }
 
   // The cursor.
   if (cursor.visible) {
@@ -704,7 +854,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
     }
     int row = std::clamp(cursor.row, 0, kRows - 1);
     int col = std::clamp(cursor.col, 0, kCols - 1);
-    move_to(row, col, false, nullptr, out);
+    move_to(row, col, false, nullptr, false, out);
   } else if (visibility_ != Visibility::hidden) {
     *out += profile_.hide_cursor;
     visibility_ = Visibility::hidden;
@@ -734,7 +884,7 @@ std::string Renderer::final_rows(const uint8_t* cells, bool monochrome) const {
     Sgr state;
     for (int c = 0; c < end; ++c) {
       Look l = look(r, c);
-      append_sgr(&state, sgr_for(l), &out);
+      append_sgr(&state, sgr_for(l), false, &out);
       append_utf8(l.glyph, &out);
     }
     if (state.valid) out += "\x1b[0m";

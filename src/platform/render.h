@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -36,6 +37,9 @@ struct TerminalProfile {
   bool scroll_lines = false;         // indn, rin
   bool index_lines = false;          // ind, ri
   bool insert_delete_lines = false;  // il, dl
+  // sc/rc as DECSC/DECRC (ESC 7, ESC 8): a saved cursor position and SGR
+  // that two bytes bring back.
+  bool keep_cursor = false;
   std::string show_cursor = "\x1b[?25h";  // cnorm
   std::string hide_cursor = "\x1b[?25l";  // civis
   // DECSCUSR (Ss) for the PC's two cursor shapes and the terminal's own (Se);
@@ -84,7 +88,18 @@ class Renderer {
     bool valid = false;
     uint8_t fg = 7, bg = 0;
     bool bold = false, underline = false, blink = false;
-    bool operator==(const Sgr&) const = default;
+    // The terminal was given the two colours the other way round with
+    // reverse video: what it shows is the same.
+    bool swapped = false;
+    // Equal when the terminal shows the same, however it was told.
+    bool operator==(const Sgr& o) const {
+      return valid == o.valid && fg == o.fg && bg == o.bg && bold == o.bold &&
+             underline == o.underline && blink == o.blink;
+    }
+  };
+  struct Position {
+    int row, col;
+    bool operator==(const Position&) const = default;
   };
   enum class CursorShape { unknown, underline, block };
   enum class Visibility { unknown, shown, hidden };
@@ -95,24 +110,43 @@ class Renderer {
   void save(Snapshot* s) const;
   void restore(const Snapshot& s);
 
-  void move_to(int row, int col, bool for_glyph, const Look* row_looks, std::string* out);
+  // Moves the cursor for writing `next` (nullptr: for the cursor alone);
+  // may_swap: `next` may be written with swapped colours.
+  bool move_to(int row, int col, bool for_glyph, const Look* next, bool may_swap,
+               std::string* out);
+  std::string path(Position from, const Sgr& sgr, Position to) const;
+  std::string along_row(int row, int from, int to, const Sgr& sgr) const;
+  bool write_again(int row, int from, int to, const Sgr& sgr, size_t limit,
+                   std::string* out) const;
+  void jumped_to(int row, int col, std::string* out);
   void after_glyphs(int row, int next_col);
   void scroll_moved_rows(const Look (*target)[kCols], std::string* out);
   void scroll_band(bool up, int top, int bottom, int lines, std::string* out);
   void paint(const Look (*target)[kCols], const Sgr* only, std::string* out);
-  void paint_changes(const Look (*target)[kCols], std::string* out);
-  void append_sgr(Sgr* state, const Sgr& want, std::string* out) const;
+  bool paint_changes(const Look (*target)[kCols], std::string* out);
+  void append_sgr(Sgr* state, const Sgr& want, bool may_swap, std::string* out) const;
   Sgr sgr_for(const Look& look) const;
   static bool same_on_screen(const Look& shown, const Look& wanted);
-  void put_glyph(int row, int col, const Look& look, std::string* out);
-  std::string sgr_params(const Sgr& from, const Sgr& to) const;
+  void put_glyph(int row, int col, const Look& look, bool jumped, std::string* out);
+  Sgr sgr_to_write(const Sgr& current, const Look& look, bool may_swap) const;
+  size_t sgr_cost(const Sgr& from, const Sgr& want, bool may_swap) const;
+  std::string sgr_params(const Sgr& from, Sgr* to, bool may_swap) const;
+  bool can_swap(const Sgr& s) const;
   void colour_param(bool foreground, uint8_t cga, std::string* out) const;
 
   TerminalProfile profile_;
+  std::string colour_[2][16];  // SGR parameters of each foreground, background
   Look shadow_[kRows][kCols];
   int cur_row_ = -1, cur_col_ = -1;  // -1: unknown
   bool pending_wrap_ = false;        // the last column was just written
   Sgr sgr_;
+  // The cursor saved in the terminal (keep_cursor), and where this frame
+  // and the last one jumped to: a place jumped to twice is saved.
+  bool saved_valid_ = false;
+  Position saved_{0, 0};
+  Sgr saved_sgr_;
+  int frames_since_saved_used_ = 0;  // frames that painted something
+  std::vector<Position> jumps_, last_jumps_;
   CursorShape shape_ = CursorShape::unknown;
   Visibility visibility_ = Visibility::unknown;
   bool need_clear_ = true;

@@ -91,6 +91,7 @@ TerminalProfile profile_from_terminfo(Palette palette) {
   p.scroll_lines = with_param("indn", 3) == "\x1b[3S" && with_param("rin", 3) == "\x1b[3T";
   p.index_lines = str_cap("ind") == "\n" && str_cap("ri") == "\x1bM";
   p.insert_delete_lines = with_param("il", 3) == "\x1b[3L" && with_param("dl", 3) == "\x1b[3M";
+  p.keep_cursor = str_cap("sc") == "\x1b" "7" && str_cap("rc") == "\x1b" "8";
   p.show_cursor = str_cap("cnorm");
   p.hide_cursor = str_cap("civis");
   // The PC cursor blinks: DECSCUSR 3 is a blinking underline, 1 a blinking

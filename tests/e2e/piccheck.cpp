@@ -122,7 +122,13 @@ std::vector<std::vector<Cell>> parse(const std::string& text) {
       g = U'\uFFFD';
       len = 1;
     }
-    rows.back().push_back(Cell{g, pen});
+    Cell cell{g, pen};
+    // Reverse video shows the two colours the other way round.
+    if (pen.reverse && pen.fg != "default" && pen.bg != "default") {
+      std::swap(cell.pen.fg, cell.pen.bg);
+      cell.pen.reverse = false;
+    }
+    rows.back().push_back(cell);
     i += static_cast<size_t>(len);
   }
   if (rows.back().empty()) rows.pop_back();

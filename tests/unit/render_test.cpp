@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +32,8 @@ using pc::TerminalProfile;
 
 // A small terminal that understands what the renderer sends (cursor moves,
 // SGR, erase, repeat, scrolling, UTF-8, the pending wrap of the last
-// column), so the output can be checked by what it shows, not by its bytes.
-// It may be larger than the picture.
+// column, the saved cursor), so the output can be checked by what it shows,
+// not by its bytes. It may be larger than the picture.
 struct Vt {
   struct Cell {
     char32_t glyph = U'?';
@@ -45,6 +46,12 @@ struct Vt {
   int top = 0, bottom;  // the scroll region
   bool pending = false;
   Cell pen;
+  struct Saved {
+    int row, col;
+    bool pending;
+    Cell pen;
+  };
+  std::optional<Saved> saved;  // DECSC
   bool bce;
   bool cursor_visible = true;
   int decscusr = -1;
@@ -134,6 +141,20 @@ struct Vt {
       unsigned char b = static_cast<unsigned char>(s[i]);
       if (b == 0x1B) {
         ASSERT_LT(i + 1, s.size());
+        if (s[i + 1] == '7') {  // DECSC
+          saved = Saved{row, col, pending, pen};
+          i += 2;
+          continue;
+        }
+        if (s[i + 1] == '8') {  // DECRC
+          ASSERT_TRUE(saved.has_value()) << "cursor restored before it was saved";
+          row = saved->row;
+          col = saved->col;
+          pending = saved->pending;
+          pen = saved->pen;
+          i += 2;
+          continue;
+        }
         if (s[i + 1] == 'M') {  // reverse index
           pending = false;
           if (row == top)
@@ -177,6 +198,10 @@ struct Vt {
           decscusr = p.empty() ? 0 : p[0];
         } else {
           if (f != 'm' && f != 'b') pending = false;
+          // Terminals differ in what reverse video does to an erase.
+          if (f == 'J' || f == 'K' || f == 'X') {
+            EXPECT_FALSE(pen.reverse) << "erase in reverse";
+          }
           switch (f) {
             case 'H':
               row = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
@@ -285,16 +310,22 @@ void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth dep
     for (int c = 0; c < 80 && bad < 5; ++c) {
       Look l = pc::look_of(cells[r * 160 + c * 2], cells[r * 160 + c * 2 + 1], mono);
       const Vt::Cell& v = vt.grid[r][c];
-      bool ok = v.glyph == l.glyph && v.bg == expected_colour(depth, l.bg) &&
+      // Without colour, reverse video is the coloured background; with
+      // colour it shows the two colours the other way round.
+      bool colour = depth != ColourDepth::none && depth != ColourDepth::ansi8;
+      const std::string& fg = colour && v.reverse ? v.bg : v.fg;
+      const std::string& bg = colour && v.reverse ? v.fg : v.bg;
+      if (colour && v.reverse && (v.bold || v.blink))
+        ADD_FAILURE() << where << ": bold or blink in reverse video";
+      bool ok = v.glyph == l.glyph && bg == expected_colour(depth, l.bg) &&
                 v.underline == l.underline;
       bool blank = l.glyph == U' ' && !l.underline;
       if (!blank)
-        ok = ok && v.fg == expected_colour(depth, l.fg) && v.bold == l.bold &&
-             v.blink == l.blink;
+        ok = ok && fg == expected_colour(depth, l.fg) && v.bold == l.bold && v.blink == l.blink;
       if (!ok) {
         ++bad;
         ADD_FAILURE() << where << ": cell " << r + 1 << "," << c + 1 << " shows U+" << std::hex
-                      << unsigned(v.glyph) << " fg " << v.fg << " bg " << v.bg << ", wants U+"
+                      << unsigned(v.glyph) << " fg " << fg << " bg " << bg << ", wants U+"
                       << unsigned(l.glyph) << " fg " << expected_colour(depth, l.fg) << " bg "
                       << expected_colour(depth, l.bg) << std::dec;
       }
@@ -320,6 +351,11 @@ TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
   p.repeat = rep;
   p.cursor_underline = "\x1b[3 q";
   p.cursor_block = "\x1b[1 q";
+  return p;
+}
+
+TerminalProfile kept(TerminalProfile p) {
+  p.keep_cursor = true;
   return p;
 }
 
@@ -357,15 +393,15 @@ TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
     TerminalProfile p;
     bool mono;
   } cases[] = {
-      {"direct bce rep, csr and il/dl",
-       with_scrolling(profile(ColourDepth::direct, true, true), by_region | by_lines), false},
+      {"direct bce rep, csr and il/dl, kept cursor",
+       kept(with_scrolling(profile(ColourDepth::direct, true, true), by_region | by_lines)), false},
       {"ansi16 plain", profile(ColourDepth::ansi16, false, false), false},
       {"ansi16 bce, csr with ind/ri",
        with_scrolling(profile(ColourDepth::ansi16, true, false), by_index), false},
       {"direct mono, il/dl", with_scrolling(profile(ColourDepth::direct, false, true), by_lines),
        true},
-      {"256 plain, csr", with_scrolling(profile(ColourDepth::indexed256, false, false), by_region),
-       false},
+      {"256 plain, csr, kept cursor",
+       kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region)), false},
   };
   // The terminal changes size half-way, as a resize would.
   struct Sizes {
@@ -702,6 +738,115 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       std::string out;
       r.frame(cells, false, kCursorAt10x20, &out);
       EXPECT_LE(out.size(), 12500u);
+    }
+}
+
+// An editor's picture: each key types at the cursor or moves it, and the
+// position numbers on the bottom row (black on light grey) follow. The
+// terminal keeps the cursor at the numbers, reverse video turns light grey
+// on black into black on light grey, and the way back is the shortest.
+TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+    double typed, moved;  // the mean per key at most
+  } cases[] = {
+      {"xterm-256color", profile(ColourDepth::indexed256, true, true), 20, 12},
+      {"tmux-256color", profile(ColourDepth::indexed256, false, false), 20, 12},
+      {"terminal palette", profile(ColourDepth::ansi16, false, false), 20, 12},
+      {"24-bit", profile(ColourDepth::direct, true, true), 20, 12},
+      // Without a kept cursor every key goes down to the numbers and back.
+      {"no kept cursor", profile(ColourDepth::ansi16, true, true), 30, 17},
+  };
+  for (int k = 0; k < 4; ++k) cases[k].p.keep_cursor = true;
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    uint8_t cells[4000];
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
+    samples::put_text(cells, 24, 17, "COLOR", 0x07);
+    samples::put_text(cells, 24, 31, "F1=Help   File: New File", 0x70);
+    int col = 1;
+    auto numbers = [&] {
+      samples::put_text(cells, 24, 0, "Row=1 ", 0x70);
+      samples::put_text(cells, 24, 8, ("Col=" + std::to_string(col) + " ").c_str(), 0x70);
+    };
+    numbers();
+    Renderer r(k.p);
+    Vt vt(k.p.back_colour_erase);
+    std::string out, all;
+    auto show = [&](const char* what) {
+      out.clear();
+      r.frame(cells, false, {0, col - 1, 6, 7, true}, &out);
+      vt.feed(out);
+      all += out;
+      expect_shows(vt, cells, false, k.p.colours, what + std::to_string(col));
+      EXPECT_EQ(vt.row, 0);
+      EXPECT_EQ(vt.col, col - 1);
+      return out.size();
+    };
+    show("start");
+    size_t typed = 0, moved = 0;
+    for (char ch : std::string("abcdefghijkl")) {
+      samples::put(cells, 0, col - 1, static_cast<uint8_t>(ch), 0x07);
+      ++col;
+      numbers();
+      typed += show("typed, col ");
+    }
+    for (int i = 0; i < 12; ++i) {
+      ++col;
+      numbers();
+      moved += show("moved, col ");
+    }
+    EXPECT_LE(typed / 12.0, k.typed);
+    EXPECT_LE(moved / 12.0, k.moved);
+    if (!k.p.keep_cursor) {
+      EXPECT_EQ(all.find("\x1b" "7"), std::string::npos);
+      EXPECT_EQ(all.find("\x1b" "8"), std::string::npos);
+    }
+  }
+}
+
+// A marked block losing or gaining a column: the column goes down line by
+// line (a repeat never runs on over cells that are right already), and
+// cells of two colours go colour by colour.
+TEST(Render, AColumnOfChangesGoesDownLineByLine) {
+  struct Case {
+    const char* name;
+    bool two_colours;
+    size_t budget;
+  } cases[] = {
+      {"one colour", false, 20 * 3 + 30},
+      {"rows of two colours", true, 20 * 4 + 2 * 12 + 10},
+  };
+  for (bool bce : {false, true})
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (bce ? ", bce" : ""));
+      TerminalProfile p = profile(ColourDepth::indexed256, bce, bce);
+      p.keep_cursor = true;
+      uint8_t cells[4000];
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+          samples::put(cells, r, c, ' ', k.two_colours && r % 2 ? 0x30 : 0x1F);
+      auto block = [&](int right) {
+        for (int r = 2; r < 22; ++r)
+          for (int c = 4; c < 80; ++c)
+            samples::put(cells, r, c, ' ', c <= right ? 0x70 : k.two_colours && r % 2 ? 0x30 : 0x1F);
+      };
+      block(73);
+      Renderer r(p);
+      Vt vt(bce);
+      std::string out;
+      r.frame(cells, false, {21, 73, 6, 7, true}, &out);
+      vt.feed(out);
+      for (int right : {72, 73}) {
+        block(right);
+        out.clear();
+        r.frame(cells, false, {21, right, 6, 7, true}, &out);
+        vt.feed(out);
+        expect_shows(vt, cells, false, p.colours, "block to column " + std::to_string(right + 1));
+        EXPECT_LE(out.size(), k.budget) << right;
+      }
     }
 }
 
