@@ -5,23 +5,13 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 
 namespace vemra::pc {
 namespace {
 
 constexpr char32_t kUnknown = 0xFFFFFFFF;
 
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kCga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-// CGA colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
-constexpr int kCgaToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The nearest colour of the 6x6x6 cube and the grey ramp (16-255; 0-15 are
 // the terminal's own and may be anything).
@@ -52,7 +42,7 @@ const int* cga_256() {
   static int table[16];
   static bool ready = false;
   if (!ready) {
-    for (int i = 0; i < 16; ++i) table[i] = nearest_256(kCga[i]);
+    for (int i = 0; i < 16; ++i) table[i] = nearest_256(kCgaPalette[i]);
     ready = true;
   }
   return table;
@@ -218,7 +208,7 @@ bool Renderer::same_on_screen(const Look& shown, const Look& wanted) {
 void Renderer::colour_param(bool foreground, uint8_t cga, std::string* out) const {
   switch (profile_.colours) {
     case ColourDepth::direct: {
-      const Rgb& c = kCga[cga & 15];
+      const Rgb& c = kCgaPalette[cga & 15];
       *out += foreground ? "38;2;" : "48;2;";
       append_number(c.r, out);
       *out += ';';

@@ -5,25 +5,16 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 #include "textart/canvas.h"
 #include "textart/textart.h"
 
 namespace vemra::textart {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-// The CGA palette, as the terminal renderer and the pictures show it.
-constexpr Rgb kCga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-// CGA colour order (blue = 1) and ANSI order (red = 1) are each other's
-// mirror in the low three bits.
-constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+using pc::Rgb;
+constexpr const Rgb* kCga = pc::kCgaPalette;
+constexpr const int* kSwap = pc::kCgaToAnsi;
 
 // Bytes that ANSI readers take as controls, not glyphs. A cell holding one
 // is written as a blank after the private sequence ESC [ = N x, which other
