@@ -99,10 +99,16 @@ void error(const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
+// The command being run, for the pointer to its help ("" before one is
+// known).
+const char* g_command = "";
+
+// What was wrong, in one line, and where to read more: the synopsis would
+// bury the line that matters.
 [[noreturn]] void usage_error(const char* format, const char* what) {
   std::fprintf(stderr, "%s: ", kProgram);
   std::fprintf(stderr, format, what);
-  std::fprintf(stderr, "\n%sRun 'scrtool --help' for more.\n", kUsage);
+  std::fprintf(stderr, "\nRun 'scrtool %s%s--help' for more.\n", g_command, *g_command ? " " : "");
   std::exit(2);
 }
 
@@ -655,6 +661,7 @@ int main(int argc, char** argv) {
   };
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
+    g_command = c.name;
     if (wants_help(argc - 2, argv + 2)) return write_stdout(c.help) ? 0 : 1;
     if (std::find(argv + 2, argv + argc, std::string("--version")) != argv + argc)
       return write_stdout(kVersion) ? 0 : 1;

@@ -347,6 +347,8 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"compile", "a.src", "-o"}, 2, "", "option -o needs a value"},
       {{"decompile", "a.scr", "-q"}, 2, "", "unknown option -q"},
       {{"list"}, 2, "", "list takes one FILE"},
+      {{"show", "a.scr", "0"}, 2, "", "scrtool: N must be a record number"},
+      {{"import", "-q"}, 2, "", "scrtool: unknown option -q"},
       {{"--help"}, 0, "scrtool compile SOURCE -o FILE", ""},
       {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
       {{"show", "--help"}, 0, "Usage: scrtool show FILE [N]", ""},
@@ -360,6 +362,13 @@ TEST(Scrtool, UsageHelpAndVersion) {
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << what << ": " << r.err;
     if (c.status == 0) {
       EXPECT_EQ(r.err, "") << what;
+    } else {
+      // One line of what was wrong and one of where to read more.
+      bool in_command = !c.args.empty() && c.args[0] != "frobnicate";
+      std::string more = in_command ? "Run 'scrtool " + c.args[0] + " --help' for more.\n"
+                                    : "Run 'scrtool --help' for more.\n";
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << what << ": " << r.err;
+      EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), more) << what;
     }
   }
 }
