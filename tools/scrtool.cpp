@@ -131,14 +131,16 @@ std::optional<long> parse_number(const char* text) {
 constexpr size_t kMaxScreenFileBytes = size_t{32767} * kRecordSize;
 constexpr size_t kMaxSourceBytes = size_t{32767} * 16384;
 
-enum class Input { source, screen_file };
+enum class Input { source, screen_file, text_art };
 
 // Reads a whole input ('-': standard input). Screen files are found as the
 // programs find them: case-blind, and for a bare name not here, in the data
 // directory of the shipped files. Inputs too large to be what they claim
-// are refused before they are read into memory.
-bool read_all(const std::string& name, Input kind, std::string* out) {
-  const size_t limit = kind == Input::source ? kMaxSourceBytes : kMaxScreenFileBytes;
+// are refused before they are read into memory; a text-art file's bound is
+// given by its format.
+bool read_all(const std::string& name, Input kind, std::string* out, size_t limit = 0) {
+  if (kind == Input::source) limit = kMaxSourceBytes;
+  if (kind == Input::screen_file) limit = kMaxScreenFileBytes;
   FILE* f = stdin;
   if (name != "-") {
     f = kind == Input::screen_file ? vemra::pc::dos_fopen(name.c_str(), "rb")
@@ -154,7 +156,9 @@ bool read_all(const std::string& name, Input kind, std::string* out) {
       return false;
     }
   }
-  const char* what = kind == Input::source ? "a screen source" : "a screen file";
+  const char* what = kind == Input::source        ? "a screen source"
+                     : kind == Input::screen_file ? "a screen file"
+                                                  : "a text-art file";
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uintmax_t>(st.st_size) > limit) {
@@ -619,23 +623,22 @@ int show(int argc, char** argv) {
 
 // Export reads a screen file, found as the programs find it; import reads a
 // text-art file where it is named.
-const vemra::textart::Io kExportIo = {
+const vemra::textart::Io kTextArtIo = {
     [](const std::string& name, std::string* out) {
       return read_all(name, Input::screen_file, out);
     },
-    write_output,
-};
-const vemra::textart::Io kImportIo = {
-    [](const std::string& name, std::string* out) { return read_all(name, Input::source, out); },
+    [](const std::string& name, size_t limit, std::string* out) {
+      return read_all(name, Input::text_art, out, limit);
+    },
     write_output,
 };
 
 int export_command(int argc, char** argv) {
-  return vemra::textart::export_main(argc, argv, kExportIo);
+  return vemra::textart::export_main(argc, argv, kTextArtIo);
 }
 
 int import_command(int argc, char** argv) {
-  return vemra::textart::import_main(argc, argv, kImportIo);
+  return vemra::textart::import_main(argc, argv, kTextArtIo);
 }
 
 }  // namespace
