@@ -84,7 +84,7 @@ enum class ExportResult { written, not_created, short_write };
 // Writes screen.fil through a temporary file in its directory and renames it
 // into place; the temporary file is removed on any failure. A symbolic link
 // is written through to its target, as opening it would have done.
-ExportResult replace_export(const uint8_t* bytes, size_t size) {
+ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_before) {
   char target[PATH_MAX];
   if (!pc::dos_host_path("screen.fil", false, target, sizeof target))
     return ExportResult::not_created;
@@ -94,6 +94,7 @@ ExportResult replace_export(const uint8_t* bytes, size_t size) {
     if (::realpath(target, real) != nullptr) std::snprintf(target, sizeof target, "%s", real);
   }
   bool existed = ::stat(target, &st) == 0;
+  *existed_before = existed;
   if (existed && !S_ISREG(st.st_mode)) return ExportResult::not_created;
   mode_t mode;
   if (existed) {
@@ -363,7 +364,12 @@ SaveOutcome save_dialog() {
     // Not one byte of the file changes: what was appended is cut off and
     // the old bytes go back where the record was to be.
     int fd = ::fileno(f);
-    if (length < offset + kRecordBytes && ::ftruncate(fd, length) != 0) restored = false;
+    struct stat now;
+    if (::fstat(fd, &now) != 0) {
+      restored = false;
+    } else if (S_ISREG(now.st_mode) && now.st_size > length && ::ftruncate(fd, length) != 0) {
+      restored = false;
+    }
     size_t done = 0;
     while (restored && done < old_count) {
       ssize_t k = ::pwrite(fd, old_bytes + done, old_count - done, offset + static_cast<long>(done));
@@ -518,13 +524,15 @@ bool export_text() {
   text[n++] = 26;
   // screen.fil is replaced whole or not at all: the text goes into a new
   // file beside it, which takes its name only once every byte is written.
-  ExportResult result = replace_export(text, n);
+  bool existed = false;
+  ExportResult result = replace_export(text, n, &existed);
   if (result == ExportResult::written) return true;
   if (result == ExportResult::not_created) {
     show_not_writable("SCREEN.FIL");
   } else {
     const char* lines[] = {"The text export screen.fil could not be written in full.",
-                           "An earlier screen.fil is as it was.",
+                           existed ? "The screen.fil that was there is as it was."
+                                   : "No screen.fil was left behind.",
                            "The painter stays open with the picture.  Press a key."};
     show_message_box(lines, 3);
   }

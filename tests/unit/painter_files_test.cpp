@@ -297,7 +297,8 @@ TEST_F(FilesTest, ExportCutShortKeepsTheEarlierOne) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(read_file("screen.fil") == good) << "screen.fil changed";
   EXPECT_EQ(directory_listing(), listing);
-  EXPECT_TRUE(some_box_says("The text export screen.fil could not be written in full."));
+  EXPECT_TRUE(some_box_says("The text export screen.fil could not be written in full. "
+                            "The screen.fil that was there is as it was."));
   EXPECT_EQ(keys().keys_left(), 0u) << "the painter stayed open until Escape";
 }
 
@@ -348,6 +349,8 @@ TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
     std::string all;
     for (int r = 1; r <= 24; ++r) all += text_of(s, r, 1, 80);
     if (box_text(s).find("A critical error has occurred in an attempt to write to the file.") !=
+            std::string::npos &&
+        box_text(s).find("The screen was not saved and the file is as it was.") !=
             std::string::npos &&
         all.find("File = /DEV/FULL") != std::string::npos &&
         all.find("Screen No = 1") != std::string::npos)
