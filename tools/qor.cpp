@@ -1,4 +1,5 @@
 // qor: the screen painter as a command of its own.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,8 @@ void print_usage(std::FILE* out) {
       "  /B, -b   black-and-white windows (QOR.BW)\n"
       "  /S, -s   wait for the display's retrace on every screen write\n"
       "  /M, -m   play the keys recorded in macro.dat (Alt-F9 records them)\n"
+      "Any other word that begins with '-' is an error; a file whose name begins\n"
+      "with '-' is given with its directory, as ./-name.\n"
       "\n"
       "Environment:\n"
       "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
@@ -42,18 +45,34 @@ bool is_unix_switch(const char* arg) {
   return true;
 }
 
+// --help and --version written to a full disk or a closed pipe are no
+// success.
+int finish_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "qor: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::vector<char>> text;
+  // Every word is checked before the terminal is touched, so a mistake gets
+  // a plain message.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       print_usage(stdout);
-      return 0;
+      return finish_output();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("qor %s\n", VEMRA_VERSION);
-      return 0;
+      return finish_output();
+    }
+    if (argv[i][0] == '-' && !is_unix_switch(argv[i])) {
+      std::fprintf(stderr, "qor: unknown option '%s' (try 'qor --help')\n", argv[i]);
+      return 2;
     }
   }
   if (argc > 32767) {

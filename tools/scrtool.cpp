@@ -99,10 +99,16 @@ void error(const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
+// The command being run, for the pointer to its help ("" before one is
+// known).
+const char* g_command = "";
+
+// What was wrong, in one line, and where to read more: the synopsis would
+// bury the line that matters.
 [[noreturn]] void usage_error(const char* format, const char* what) {
   std::fprintf(stderr, "%s: ", kProgram);
   std::fprintf(stderr, format, what);
-  std::fprintf(stderr, "\n%sRun 'scrtool --help' for more.\n", kUsage);
+  std::fprintf(stderr, "\nRun 'scrtool %s%s--help' for more.\n", g_command, *g_command ? " " : "");
   std::exit(2);
 }
 
@@ -125,14 +131,16 @@ std::optional<long> parse_number(const char* text) {
 constexpr size_t kMaxScreenFileBytes = size_t{32767} * kRecordSize;
 constexpr size_t kMaxSourceBytes = size_t{32767} * 16384;
 
-enum class Input { source, screen_file };
+enum class Input { source, screen_file, text_art };
 
 // Reads a whole input ('-': standard input). Screen files are found as the
 // programs find them: case-blind, and for a bare name not here, in the data
 // directory of the shipped files. Inputs too large to be what they claim
-// are refused before they are read into memory.
-bool read_all(const std::string& name, Input kind, std::string* out) {
-  const size_t limit = kind == Input::source ? kMaxSourceBytes : kMaxScreenFileBytes;
+// are refused before they are read into memory; a text-art file's bound is
+// given by its format.
+bool read_all(const std::string& name, Input kind, std::string* out, size_t limit = 0) {
+  if (kind == Input::source) limit = kMaxSourceBytes;
+  if (kind == Input::screen_file) limit = kMaxScreenFileBytes;
   FILE* f = stdin;
   if (name != "-") {
     f = kind == Input::screen_file ? vemra::pc::dos_fopen(name.c_str(), "rb")
@@ -148,7 +156,9 @@ bool read_all(const std::string& name, Input kind, std::string* out) {
       return false;
     }
   }
-  const char* what = kind == Input::source ? "a screen source" : "a screen file";
+  const char* what = kind == Input::source        ? "a screen source"
+                     : kind == Input::screen_file ? "a screen file"
+                                                  : "a text-art file";
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uintmax_t>(st.st_size) > limit) {
@@ -613,23 +623,22 @@ int show(int argc, char** argv) {
 
 // Export reads a screen file, found as the programs find it; import reads a
 // text-art file where it is named.
-const vemra::textart::Io kExportIo = {
+const vemra::textart::Io kTextArtIo = {
     [](const std::string& name, std::string* out) {
       return read_all(name, Input::screen_file, out);
     },
-    write_output,
-};
-const vemra::textart::Io kImportIo = {
-    [](const std::string& name, std::string* out) { return read_all(name, Input::source, out); },
+    [](const std::string& name, size_t limit, std::string* out) {
+      return read_all(name, Input::text_art, out, limit);
+    },
     write_output,
 };
 
 int export_command(int argc, char** argv) {
-  return vemra::textart::export_main(argc, argv, kExportIo);
+  return vemra::textart::export_main(argc, argv, kTextArtIo);
 }
 
 int import_command(int argc, char** argv) {
-  return vemra::textart::import_main(argc, argv, kImportIo);
+  return vemra::textart::import_main(argc, argv, kTextArtIo);
 }
 
 }  // namespace
@@ -655,6 +664,7 @@ int main(int argc, char** argv) {
   };
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
+    g_command = c.name;
     if (wants_help(argc - 2, argv + 2)) return write_stdout(c.help) ? 0 : 1;
     if (std::find(argv + 2, argv + argc, std::string("--version")) != argv + argc)
       return write_stdout(kVersion) ? 0 : 1;

@@ -1,7 +1,13 @@
 // Moving the picture between the screen and screen files: the save
 // question, the save and load dialogs, paging through a file, the new
 // screen, and the plain-text export to screen.fil.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "painter/painter.h"
@@ -73,6 +79,62 @@ void start_name_field(char* field, int16_t field_length) {
   }
 }
 
+enum class ExportResult { written, not_created, short_write };
+
+// Writes screen.fil through a temporary file in its directory and renames it
+// into place; the temporary file is removed on any failure. A symbolic link
+// is written through to its target, as opening it would have done.
+ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_before) {
+  char target[PATH_MAX];
+  if (!pc::dos_host_path("screen.fil", false, target, sizeof target))
+    return ExportResult::not_created;
+  struct stat st;
+  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(target, real) != nullptr) std::snprintf(target, sizeof target, "%s", real);
+  }
+  bool existed = ::stat(target, &st) == 0;
+  *existed_before = existed;
+  if (existed && !S_ISREG(st.st_mode)) return ExportResult::not_created;
+  mode_t mode;
+  if (existed) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const char* slash = std::strrchr(target, '/');
+  char temp[PATH_MAX];
+  int length;
+  if (slash)
+    length = std::snprintf(temp, sizeof temp, "%.*s/.%s.XXXXXX", static_cast<int>(slash - target),
+                           target, slash + 1);
+  else
+    length = std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof temp) return ExportResult::not_created;
+  int fd = ::mkstemp(temp);
+  if (fd < 0) return ExportResult::not_created;
+  bool ok = ::fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < size) {
+    ssize_t k = ::write(fd, bytes + done, size - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) ok = false;
+    else done += static_cast<size_t>(k);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp);
+    return ExportResult::short_write;
+  }
+  if (::rename(temp, target) != 0) {
+    ::unlink(temp);
+    return ExportResult::not_created;
+  }
+  return ExportResult::written;
+}
+
 }  // namespace
 
 // ---- windows shared with the editing loop ---------------------------------------
@@ -87,25 +149,45 @@ void show_not_writable(const char* name) {
 }
 
 void show_message_box(const char* const* lines, int count) {
-  // A framed box in the colours of the painter's messages, one line per text.
+  // A framed box in the colours of the painter's messages. A text longer
+  // than the box is wrapped at a blank, so no word of it is lost.
   const bool colour = is_color_display() != 0 && std::strcmp(painter.ui_file_name, "QOR.BW") != 0;
   const int16_t fg = colour ? 15 : 0, bg = colour ? 4 : 7;
   const int16_t top = 9, left = 7, right = 74;
-  const int16_t bottom = static_cast<int16_t>(top + count + 3);
+  const int width = right - left + 1;
+  const size_t room = static_cast<size_t>(width - 4);
+  constexpr int kMaxShown = 12;  // the frame ends on row 24 at the lowest
+  const char* start[kMaxShown];
+  size_t length[kMaxShown];
+  int shown = 0;
+  for (int i = 0; i < count && shown < kMaxShown; ++i) {
+    const char* p = lines[i];
+    size_t left_over = std::strlen(p);
+    do {
+      size_t n = left_over;
+      if (n > room) {
+        n = room;
+        while (n > 0 && p[n] != ' ') --n;
+        if (n == 0) n = room;  // one word longer than the box: cut it
+      }
+      start[shown] = p;
+      length[shown] = n;
+      ++shown;
+      p += n;
+      left_over -= n;
+      while (left_over > 0 && *p == ' ') ++p, --left_over;
+    } while (left_over > 0 && shown < kMaxShown);
+  }
+  const int16_t bottom = static_cast<int16_t>(top + shown + 3);
   char line[81];
   for (int16_t r = top; r <= bottom; ++r) {
-    int width = right - left + 1;
     bool edge = r == top || r == bottom;
     line[0] = static_cast<char>(r == top ? 0xC9 : r == bottom ? 0xC8 : 0xBA);
     for (int k = 1; k < width - 1; ++k) line[k] = edge ? static_cast<char>(0xCD) : ' ';
     line[width - 1] = static_cast<char>(r == top ? 0xBB : r == bottom ? 0xBC : 0xBA);
     line[width] = '\0';
     int text = r - top - 1;
-    if (!edge && text < count) {
-      size_t n = std::strlen(lines[text]);
-      if (n > static_cast<size_t>(width - 4)) n = static_cast<size_t>(width - 4);
-      std::memcpy(line + 2, lines[text], n);
-    }
+    if (!edge && text < shown) std::memcpy(line + 2, start[text], length[text]);
     locate(r, left);
     put_text(line, fg, bg);
   }
@@ -208,27 +290,56 @@ SaveOutcome save_dialog() {
     restore_screen();
     return SaveOutcome::rejected;
   };
-  if (n > hint) return refuse(nullptr);
-  FILE* f = pc::dos_fopen(name, "r+b");
-  if (!f) {
-    if (n > 1) return refuse(nullptr);  // a new file takes screen 1 only
-    f = pc::dos_fopen(name, "wb");
-  }
-  if (!f) {
+  auto not_writable = [&]() {
     save_screen(work_image);
     show_not_writable(name);
     wait_one_key();
     restore_screen();
     return SaveOutcome::not_opened;
+  };
+  // An existing file is only ever updated in place. One that exists but
+  // cannot be opened for update (read-only, or writable but not readable)
+  // is not writable, whatever the number: creating it anew would wipe it.
+  errno = 0;
+  FILE* f = pc::dos_fopen(name, "r+b");
+  bool created = false;
+  char created_path[PATH_MAX];
+  if (!f) {
+    if (errno != ENOENT) return not_writable();
+    if (n > 1 || n > hint) return refuse(nullptr);  // a new file takes screen 1 only
+    // Exclusively: a file that appeared meanwhile is not truncated.
+    if (!pc::dos_host_path(name, false, created_path, sizeof created_path)) return not_writable();
+    f = pc::dos_fopen(name, "wbx");
+    if (!f) return not_writable();
+    created = true;
   }
+  // Unbuffered, so that what reaches the file is known at each call and a
+  // failed write leaves nothing behind in the stream to be written later.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  if (n > hint) return refuse(f);
   long length = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  long count = length > 0 ? length / kRecordBytes : 0;
+  if (length < 0) length = 0;
+  long count = length / kRecordBytes;
   if (n > count + 1) return refuse(f);
 
   int32_t offset = (int32_t{n} - 1) * kRecordBytes;
+  // The bytes the record will cover, to put back should the write fail: the
+  // old record, or the partial record at the end that an append overwrites.
+  uint8_t old_bytes[kRecordBytes];
+  size_t old_count = 0;
+  if (length > offset) {
+    size_t want = static_cast<size_t>(length - offset);
+    if (want > sizeof old_bytes) want = sizeof old_bytes;
+    if (std::fseek(f, offset, SEEK_SET) == 0) old_count = std::fread(old_bytes, 1, want, f);
+    if (old_count != want) {
+      std::fclose(f);
+      return not_writable();  // what cannot be read back cannot be kept
+    }
+  }
   if (std::fseek(f, offset, SEEK_SET) != 0) {
     std::fclose(f);
+    if (created) std::remove(created_path);
     save_screen(work_image);
     char first[80], second[80], third[80];
     std::snprintf(second, sizeof second, "To byte offset %d and failed.", offset);
@@ -247,19 +358,43 @@ SaveOutcome save_dialog() {
   save_screen(ui_image);
   draw_status_line();
 
-  bool written = std::fwrite(ui_image, kRecordBytes, 1, f) == 1;
-  // A full disk often shows only when the buffered record reaches the file.
-  if (std::fflush(f) != 0) written = false;
-  if (std::fclose(f) != 0) written = false;
+  bool written = std::fwrite(ui_image, kRecordBytes, 1, f) == 1 && std::fflush(f) == 0;
+  bool restored = true;
   if (!written) {
+    // Not one byte of the file changes: what was appended is cut off and
+    // the old bytes go back where the record was to be.
+    int fd = ::fileno(f);
+    struct stat now;
+    if (::fstat(fd, &now) != 0) {
+      restored = false;
+    } else if (S_ISREG(now.st_mode) && now.st_size > length && ::ftruncate(fd, length) != 0) {
+      restored = false;
+    }
+    size_t done = 0;
+    while (restored && done < old_count) {
+      ssize_t k = ::pwrite(fd, old_bytes + done, old_count - done, offset + static_cast<long>(done));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) restored = false;
+      else done += static_cast<size_t>(k);
+    }
+  }
+  if (std::fclose(f) != 0 && written) {
+    written = false;  // the record may be in the file or not: no telling
+    restored = false;
+  }
+  if (!written) {
+    if (created && restored) std::remove(created_path);
     save_screen(work_image);
-    char first[80], second[80];
+    char first[80], second[80], third[120];
     std::snprintf(first, sizeof first, "File = %.60s", name);
     std::snprintf(second, sizeof second, "Screen No = %d", n);
+    std::snprintf(third, sizeof third,
+                  restored ? "The screen was not saved and the file is as it was."
+                           : "The screen was not saved, and screen %d of the file may be damaged.",
+                  n);
     const char* lines[] = {"A critical error has occurred in an attempt to write to the file.",
-                           first, second,
-                           "The screen was not saved; the picture is kept.  Press a key."};
-    show_message_box(lines, 4);
+                           first, second, third, "The picture is kept.  Press a key."};
+    show_message_box(lines, 5);
     wait_one_key();
     restore_screen();
     return SaveOutcome::failed;
@@ -387,16 +522,19 @@ bool export_text() {
     text[n++] = 10;
   }
   text[n++] = 26;
-  FILE* f = pc::dos_fopen("screen.fil", "wb");
-  bool written = f && std::fwrite(text, n, 1, f) == 1;
-  if (f && std::fclose(f) != 0) written = false;
-  if (written) return true;
-  if (!f) {
+  // screen.fil is replaced whole or not at all: the text goes into a new
+  // file beside it, which takes its name only once every byte is written.
+  bool existed = false;
+  ExportResult result = replace_export(text, n, &existed);
+  if (result == ExportResult::written) return true;
+  if (result == ExportResult::not_created) {
     show_not_writable("SCREEN.FIL");
   } else {
     const char* lines[] = {"The text export screen.fil could not be written in full.",
+                           existed ? "The screen.fil that was there is as it was."
+                                   : "No screen.fil was left behind.",
                            "The painter stays open with the picture.  Press a key."};
-    show_message_box(lines, 2);
+    show_message_box(lines, 3);
   }
   wait_one_key();
   restore_screen();

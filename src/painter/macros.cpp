@@ -1,6 +1,7 @@
 // The painter's key input, with keystroke macros layered on top of get_key:
 // keys typed at the keyboard can be recorded into macro.dat, and macro.dat
 // can be played back as if it were being typed.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,8 +203,15 @@ void toggle_recording() {
   painter.macro_fp = pc::dos_fopen(kMacroFile, "wb");
   if (!painter.macro_fp) {
     // Recording does not start, and the user is told why.
+    int reason = errno;
     save_screen(work_image);
-    show_not_writable("MACRO.DAT");
+    char why[160];
+    std::snprintf(why, sizeof why,
+                  "macro.dat cannot be created in this directory (%.60s), so recording has "
+                  "not started.",
+                  std::strerror(reason));
+    const char* lines[] = {why, "Press a key."};
+    show_message_box(lines, 2);
     int16_t scan;
     painter_get_key(&scan);
     show_image(work_image);

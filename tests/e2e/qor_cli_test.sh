@@ -12,6 +12,19 @@ grep -Eq "^qor [0-9]+\.[0-9]+" <<<"$out" || e2e_fail "--version: '$out'"
 "$qor" </dev/null >/dev/null 2>&1; rc=$?
 [ "$rc" = 2 ] || e2e_fail "without a terminal: status $rc, expected 2"
 
+# An unknown option is a usage error of one line, found before the terminal
+# is looked at; a file named like an option is given with its directory.
+for option in --bogus -h -x -bx -; do
+  err="$("$qor" "$option" </dev/null 2>&1 >/dev/null)"; rc=$?
+  [ "$rc" = 2 ] || e2e_fail "qor $option: status $rc, expected 2"
+  [ "$err" = "qor: unknown option '$option' (try 'qor --help')" ] || e2e_fail "qor $option: '$err'"
+done
+for words in "-b" "-sm" "./-x"; do
+  err="$("$qor" $words </dev/null 2>&1 >/dev/null)"
+  grep -q "run it in a terminal" <<<"$err" || e2e_fail "qor $words was refused: '$err'"
+done
+grep -q "as ./-name" <<<"$("$qor" --help)" || e2e_fail "--help does not say how to name a file -x"
+
 # No QOR.SCR anywhere.
 mkdir -p "$E2E_DIR/none" "$E2E_DIR/bin"
 E2E_ENV="VEMRA_PACE=fast VEMRA_DATA_DIR=$E2E_DIR/none PATH=$E2E_DIR/bin:/usr/bin:/bin"

@@ -1,10 +1,15 @@
 // The painter's file handling: saves in place, appends and refusals, loads,
 // paging, the new screen, the text export, and the cases where the Part
 // would have lost the user's picture.
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 #include "painter_fixture.h"
 
@@ -23,6 +28,9 @@ class FilesTest : public PainterTest {
   // F10, a new name (or the one offered when empty), a screen number, Enter.
   void save_keys(const std::string& name, const std::string& number) {
     keys_then({pk::f10});
+    dialog_keys(name, number);
+  }
+  void dialog_keys(const std::string& name, const std::string& number) {
     if (!name.empty()) {
       keys_then({kHome, kCtrlEnd});
       keys_then(typed(name));
@@ -51,6 +59,52 @@ class FilesTest : public PainterTest {
     size_t at = static_cast<size_t>(n - 1) * 4000;
     if (file.size() < at + 4000) return {};
     return Screen(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 4000));
+  }
+
+  // The text inside a message box (rows 10-23, columns 9-72), its lines
+  // joined by single blanks: a sentence wrapped over two lines reads whole.
+  static std::string box_text(const Screen& s) {
+    std::string all;
+    for (int r = 10; r <= 23; ++r) {
+      std::string line = text_of(s, r, 9, 72);
+      size_t end = line.find_last_not_of(' ');
+      if (end == std::string::npos) continue;
+      size_t begin = line.find_first_not_of(' ');
+      if (!all.empty()) all += ' ';
+      all += line.substr(begin, end - begin + 1);
+    }
+    return all;
+  }
+  bool some_box_says(const std::string& words) const {
+    for (const auto& s : waits())
+      if (box_text(s).find(words) != std::string::npos) return true;
+    return false;
+  }
+
+  // Runs `check` in a child process as an ordinary user (nobody, when the
+  // tests run as root, who may open any file) and gives its exit status;
+  // the child sees this fixture as it is, and the files it leaves are
+  // checked here.
+  int as_ordinary_user(const std::function<int()>& check) {
+    ::chmod(dir_.path().c_str(), 0777);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int status = 99;
+      if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(98);
+      }
+      try {
+        status = check();
+      } catch (...) {
+        status = 97;
+      }
+      ::_exit(status);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   }
 
   std::vector<Screen> pictures_;
@@ -184,10 +238,27 @@ TEST_F(FilesTest, NewScreenStartsBlank) {
   EXPECT_EQ(pc::cursor_state().start_line, 6);
 }
 
+// Nothing but screen.fil is left in the directory, and an earlier one's
+// permissions stay.
+static std::vector<std::string> directory_listing() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(FilesTest, ExportIsTheCharactersOfRows1To24) {
+  write_file("screen.fil", std::vector<uint8_t>(5000, 'o'));
+  ::chmod("screen.fil", 0640);
+  auto listing = directory_listing();
   keys_then({letter('A'), pk::alt_f10, letter('N')});
   fill_screen([](int r, int c) { return uint16_t((r == 2 && c == 5 ? 0x01 : ' ') | 0x1F << 8); });
   run_painter();
+  EXPECT_EQ(directory_listing(), listing);
+  struct stat st;
+  ASSERT_EQ(::stat("screen.fil", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   auto f = read_file("screen.fil");
   ASSERT_EQ(f.size(), 1969u);
   std::string first(f.begin(), f.begin() + 82);
@@ -207,6 +278,28 @@ TEST_F(FilesTest, ExportThatCannotBeCreatedSaysSoAndStays) {
   EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 33), "SCREEN.FIL");
   EXPECT_TRUE(std::filesystem::is_directory("screen.fil"));
   EXPECT_EQ(text(25, 1, 80), std::string(80, ' ')) << "left later with Escape";
+}
+
+// A file-size limit cuts the export short: an earlier screen.fil stays as it
+// was, no temporary file is left, and the painter says so and stays open.
+TEST_F(FilesTest, ExportCutShortKeepsTheEarlierOne) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::vector<uint8_t> good(kExportBytes, 'g');
+  write_file("screen.fil", good);
+  auto listing = directory_listing();
+  struct rlimit old, limit;
+  getrlimit(RLIMIT_FSIZE, &old);
+  limit = old;
+  limit.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  keys_then({pk::alt_f10, letter('k'), pk::esc});
+  run_painter();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(read_file("screen.fil") == good) << "screen.fil changed";
+  EXPECT_EQ(directory_listing(), listing);
+  EXPECT_TRUE(some_box_says("The text export screen.fil could not be written in full. "
+                            "The screen.fil that was there is as it was."));
+  EXPECT_EQ(keys().keys_left(), 0u) << "the painter stayed open until Escape";
 }
 
 // ---- the picture is never lost without the user saying so --------------------------
@@ -255,7 +348,10 @@ TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
   for (const auto& s : waits()) {
     std::string all;
     for (int r = 1; r <= 24; ++r) all += text_of(s, r, 1, 80);
-    if (all.find("A critical error has occurred in an attempt to write") != std::string::npos &&
+    if (box_text(s).find("A critical error has occurred in an attempt to write to the file.") !=
+            std::string::npos &&
+        box_text(s).find("The screen was not saved and the file is as it was.") !=
+            std::string::npos &&
         all.find("File = /DEV/FULL") != std::string::npos &&
         all.find("Screen No = 1") != std::string::npos)
       reported = true;
@@ -265,23 +361,92 @@ TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
   EXPECT_STREQ(painter.file_name, "New File") << "a failed save names no file";
 }
 
-TEST_F(FilesTest, ShortAppendLeavesNoRecordBehind) {
+// A write cut short by a file-size limit changes not one byte of the file:
+// an append is cut off again, a partial record it overwrote comes back, and
+// a file the save created is gone.
+TEST_F(FilesTest, ShortWriteLeavesTheFileAsItWas) {
   std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit old, limit;
-  getrlimit(RLIMIT_FSIZE, &old);
-  limit = old;
-  limit.rlim_cur = 13000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  keys_then({letter('Q')});
-  save_keys("", "4");
-  keys_then({letter('k'), pk::esc, letter('N')});
-  run_painter({"THREE.SCR"});
-  setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_EQ(count_records("THREE.SCR"), 3);
-  auto file = read_file("THREE.SCR");
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(record_of(file, n), pictures_[static_cast<size_t>(n)]);
-  EXPECT_EQ(text(1, 1, 1), "Q");
-  EXPECT_EQ(painter.record_count, 3);
+  std::vector<uint8_t> three = read_file("THREE.SCR");
+  std::vector<uint8_t> with_tail = three;
+  for (int i = 0; i < 1000; ++i) with_tail.push_back(static_cast<uint8_t>('t' + i % 3));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> before;  // empty: no such file
+    const char* number;
+    rlim_t limit;
+  } cases[] = {
+      {"THREE.SCR", three, "4", 13000},      // the append falls short
+      {"THREE.SCR", three, "4", 12000},      // the append writes nothing
+      {"TAIL.SCR", with_tail, "4", 14500},   // over a partial record
+      {"FRESH.SCR", {}, "1", 1000},          // a new file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    std::memset(&painter, 0, sizeof painter);
+    if (!c.before.empty()) write_file(c.name, c.before);
+    struct rlimit old, limit;
+    getrlimit(RLIMIT_FSIZE, &old);
+    limit = old;
+    limit.rlim_cur = c.limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    size_t from = waits().size();
+    keys_then({letter('Q')});
+    save_keys(c.name, c.number);
+    keys_then({letter('k'), pk::esc, letter('N')});
+    run_painter();
+    setrlimit(RLIMIT_FSIZE, &old);
+    if (c.before.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.name));
+    } else {
+      EXPECT_TRUE(read_file(c.name) == c.before) << "the file changed";
+    }
+    bool told = false;
+    auto w = waits();
+    for (size_t i = from; i < w.size(); ++i)
+      if (box_text(w[i]).find("the file is as it was") != std::string::npos) told = true;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(text(1, 1, 1), "Q");
+    EXPECT_STREQ(painter.file_name, "New File");
+  }
+}
+
+// A file that exists but cannot be opened for update is never created anew
+// (which would wipe it): the "cannot be opened for writing" window, for
+// every screen number, and on leaving the painter stays open after a key.
+TEST_F(FilesTest, FileThatCannotBeUpdatedIsLeftAlone) {
+  struct Case {
+    mode_t mode;
+    const char* number;
+    bool leaving;  // Escape and Yes, not F10
+  } cases[] = {
+      {0222, "1", false}, {0222, "3", false}, {0444, "1", false},
+      {0444, "2", false}, {0444, "4", false}, {0444, "2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " screen " + c.number + (c.leaving ? " leaving" : ""));
+    write_pictures("THREE.SCR", 3);
+    std::vector<uint8_t> before = read_file("THREE.SCR");
+    ::chmod("THREE.SCR", c.mode);
+    int status = as_ordinary_user([&] {
+      keys_then({letter('X')});
+      if (c.leaving) {
+        keys_then({pk::esc, letter('Y')});
+        dialog_keys("three.scr", c.number);
+      } else {
+        save_keys("three.scr", c.number);
+      }
+      keys_then({letter('k'), pk::esc, letter('N')});
+      run_painter();
+      int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
+      if (w < 0) return 1;
+      if (text_of(waits()[static_cast<size_t>(w)], 12, 24, 32) != "THREE.SCR") return 2;
+      if (wait_showing(1, 1, 30, 7, 55, 8, 26) >= 0) return 3;  // past the end
+      return keys().keys_left() == 0 ? 0 : 4;
+    });
+    ::chmod("THREE.SCR", 0644);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(read_file("THREE.SCR") == before) << "the file changed";
+  }
 }
 
 TEST_F(FilesTest, DirectoryIsNoScreenFileToWrite) {

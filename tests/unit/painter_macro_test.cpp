@@ -177,8 +177,14 @@ TEST_F(MacroTest, RecordingThatCannotCreateTheFileDoesNotStartAndSaysSo) {
   EXPECT_EQ(painter.macro_fp, nullptr);
   auto shown = waits();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(text_of(shown[0], 12, 24, 32), "MACRO.DAT");
-  EXPECT_EQ(region_diff(shown[0], ui_[12], 17, 41, 20, 75, 8, 20), "");
+  // Its own words, not those of a save that failed.
+  std::string told;
+  for (int r = 10; r <= 12; ++r) told += text_of(shown[0], r, 9, 72);
+  EXPECT_NE(told.find("macro.dat cannot be created in this directory (Is a directory), so"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("recording has not started."), std::string::npos) << told;
+  EXPECT_NE(region_diff(shown[0], ui_[12], 17, 41, 20, 75, 8, 20), "");
   EXPECT_EQ(same_rows(now(), before, 1, 24), "") << "the screen comes back";
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -291,6 +292,40 @@ TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
             "131068000\n");
   Result d = scrtool({"show", "-"});
   EXPECT_EQ(d.status, 2);
+
+  // An import reads no more than 1000 screens of its format can take: a few
+  // tens of megabytes, not the bound of a screen source.
+  for (const char* format : {"bin", "xbin", "ansi", "utf8ansi", "txt"}) {
+    Result i = scrtool({"import", "/dev/zero", "--format", format, "-o", "out.scr"});
+    EXPECT_EQ(i.status, 1) << format;
+    const std::string start = "scrtool: /dev/zero is too large for a text-art file: more than ";
+    ASSERT_EQ(i.err.substr(0, start.size()), start) << i.err;
+    long bound = std::atol(i.err.c_str() + start.size());
+    EXPECT_GE(bound, 4000L * 1000) << format;
+    EXPECT_LE(bound, 80L * 1000 * 1000) << format;
+    EXPECT_EQ(i.err, start + std::to_string(bound) + " bytes\n") << format;
+    EXPECT_FALSE(std::filesystem::exists("out.scr"));
+  }
+  // A file of exactly the bound is read; one byte more is refused unread.
+  // (Zero bytes draw nothing in a text file: one blank screen.)
+  Result z_txt = scrtool({"import", "/dev/zero", "--format", "txt", "-o", "out.scr"});
+  long txt_bound = std::atol(z_txt.err.c_str() + z_txt.err.find("more than ") + 10);
+  for (long size : {txt_bound, txt_bound + 1}) {
+    std::FILE* f = std::fopen("zeros.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), size), 0);  // sparse
+    std::fclose(f);
+    Result t = scrtool({"import", "zeros.txt", "-o", "out.scr"});
+    if (size == txt_bound) {
+      EXPECT_EQ(t.status, 0) << t.err;
+      EXPECT_EQ(read_file("out.scr").size(), 4000u);
+    } else {
+      EXPECT_EQ(t.status, 1);
+      EXPECT_EQ(t.err, "scrtool: zeros.txt is too large for a text-art file: " +
+                           std::to_string(size) + " bytes, at most " + std::to_string(txt_bound) +
+                           "\n");
+    }
+  }
 }
 
 TEST(Scrtool, ListShowsCountAndFirstTextOfEachRecord) {
@@ -347,6 +382,8 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"compile", "a.src", "-o"}, 2, "", "option -o needs a value"},
       {{"decompile", "a.scr", "-q"}, 2, "", "unknown option -q"},
       {{"list"}, 2, "", "list takes one FILE"},
+      {{"show", "a.scr", "0"}, 2, "", "scrtool: N must be a record number"},
+      {{"import", "-q"}, 2, "", "scrtool: unknown option -q"},
       {{"--help"}, 0, "scrtool compile SOURCE -o FILE", ""},
       {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
       {{"show", "--help"}, 0, "Usage: scrtool show FILE [N]", ""},
@@ -360,6 +397,13 @@ TEST(Scrtool, UsageHelpAndVersion) {
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << what << ": " << r.err;
     if (c.status == 0) {
       EXPECT_EQ(r.err, "") << what;
+    } else {
+      // One line of what was wrong and one of where to read more.
+      bool in_command = !c.args.empty() && c.args[0] != "frobnicate";
+      std::string more = in_command ? "Run 'scrtool " + c.args[0] + " --help' for more.\n"
+                                    : "Run 'scrtool --help' for more.\n";
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << what << ": " << r.err;
+      EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), more) << what;
     }
   }
 }

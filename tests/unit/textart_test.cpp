@@ -528,5 +528,25 @@ TEST(Textart, CommittedPicturesAreCurrent) {
 #endif
 #endif
 
+// The bound of an import's input holds 1000 of the most colourful screens
+// this program's own export writes, one after another.
+TEST(TextArtImport, BoundHoldsAThousandOfTheLargestExports) {
+  Record busy;
+  for (int i = 0; i < kRecordSize; i += 2) {
+    busy[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 4 ? 0xDB : 0xB0);
+    busy[static_cast<size_t>(i) + 1] = static_cast<uint8_t>(i * 37 / 2 + 11);
+  }
+  for (bool ice : {false, true}) {
+    ExportOptions o;
+    o.ice = ice;
+    o.title = std::string(35, 'T');
+    EXPECT_LE(1000 * export_ansi(busy, o).size(), max_import_bytes(Format::ansi));
+    EXPECT_LE(1000 * export_utf8ansi(busy, o).size(), max_import_bytes(Format::utf8ansi));
+    EXPECT_LE(1000 * export_txt(busy).size(), max_import_bytes(Format::txt));
+    EXPECT_LE(1000 * export_bin(busy, o).size(), max_import_bytes(Format::bin));
+    EXPECT_LE(1000 * export_xbin(busy, o).size(), max_import_bytes(Format::xbin));
+  }
+}
+
 }  // namespace
 }  // namespace vemra::textart

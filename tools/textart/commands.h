@@ -2,6 +2,7 @@
 // formats and pictures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vemra::textart {
@@ -10,7 +11,9 @@ namespace vemra::textart {
 // command treats names, standard input and output and errors alike. Each
 // reports its own failure on standard error.
 struct Io {
-  bool (*read_file)(const std::string& name, std::string* out);  // "-": standard input
+  bool (*read_file)(const std::string& name, std::string* out);  // a screen file; "-": standard input
+  // A text-art file; one of more than `limit` bytes is refused as too large.
+  bool (*read_text_art)(const std::string& name, size_t limit, std::string* out);
   bool (*write_file)(const std::string& name, const std::string& data);  // whole or not at all; "-": standard output
 };
 

@@ -96,6 +96,12 @@ Sauce sauce_for(const Record& record, const ExportOptions& options);
 // ---- import ------------------------------------------------------------------
 constexpr int kMaxImportRecords = 1000;
 
+// The largest file an import of the format reads: kMaxImportRecords screens
+// at the most bytes a cell takes in it, for a picture as wide as a BIN's
+// SAUCE can describe (510 columns; the ANSI forms wrap at 80), with the
+// largest SAUCE record and XBin header. A larger file is refused unread.
+size_t max_import_bytes(Format format);
+
 struct Imported {
   std::vector<Record> records;
   std::vector<std::string> notes;  // things taken in a way the user should know
