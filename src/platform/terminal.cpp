@@ -460,7 +460,11 @@ bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
       int64_t to_due = static_cast<int64_t>(due - now);
       if (slice < 0 || to_due < slice) slice = to_due;
     }
-    struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    // Input that could not be taken (the keyboard buffer and the store both
+    // full) is not waited on: it would wake this wait at once, again and
+    // again, until the program reads keys.
+    bool input_full = pending_.size() >= kMaxPendingBytes && keys_buffered() >= kKeyboardBufferKeys;
+    struct pollfd fds[2] = {{input_full ? -1 : in_fd_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     int n = clock_->wait(fds, 2, slice);
     if (n < 0) return false;  // a signal: the caller looks at what it did
     if (n > 0) {
@@ -502,21 +506,17 @@ void TerminalBackend::read_input(bool timed_out) {
     pending_.append(buf, static_cast<size_t>(n));
   }
   if (pending_.empty()) return;
-  // Keys go to the keyboard buffer only as far as it has room, so a paste
-  // waits here and is typed whole. A flood that fills the store at once is
-  // more than any PC keyboard buffer could hold: what the buffer takes is
-  // kept, the rest thrown away.
-  bool flood = pending_.size() >= kMaxPendingBytes;
+  // Keys go to the keyboard buffer only as far as it has room; the rest of
+  // the store, and what the terminal still holds beyond it, waits in order.
+  // So a paste of any length is typed whole, and a flood only keeps the
+  // program busy taking keys: nothing is ever cut out of the middle.
   int room = kKeyboardBufferKeys - keys_buffered();
-  if (room <= 0 && !flood) return;
+  if (room <= 0) return;
   bool at_end = drained && (timed_out || real_ns() - pending_since_ns_ >=
                                              static_cast<uint64_t>(escape_delay_ms_) * 1000000);
   std::vector<PcKey> keys;
-  size_t used = room <= 0 ? 0
-                          : decode_keys(reinterpret_cast<const uint8_t*>(pending_.data()),
-                                        pending_.size(), at_end, &keys,
-                                        static_cast<size_t>(room));
-  if (flood) used = pending_.size();
+  size_t used = decode_keys(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(),
+                            at_end, &keys, static_cast<size_t>(room));
   pending_.erase(0, used);
   if (!pending_.empty() && used > 0) pending_since_ns_ = real_ns();
   for (const PcKey& k : keys) push_key(k.character, k.scan);

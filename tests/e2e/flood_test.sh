@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # A flood of input arriving at once (a huge paste, line noise: a million Escape
-# bytes) costs keys, never the program: it goes on taking keys, and the
-# terminal is given back sane at the end. A paste of ordinary size loses
-# nothing.
+# bytes) never costs the program: it goes on taking keys, and the terminal is
+# given back sane at the end. A paste of any length loses nothing.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/sane_lib.sh"
 
@@ -16,12 +15,13 @@ paste_file() {
     e2e_fail "cannot paste $1"
 }
 
-# ---- an ordinary paste, longer than the keyboard buffer, is typed whole
+# ---- a paste longer than the keyboard buffer and than the store of pending
+# input is typed whole: what does not fit waits in the terminal, in order
 start_wrapped "$VEMRA_BIN_DIR/showrec" keys
 e2e_wait_for "vemra terminal check"
-head -c 2000 /dev/zero | tr '\0' 'b' >"$E2E_DIR/paste"
+{ head -c 9000 /dev/zero | tr '\0' 'b'; printf 'z'; } >"$E2E_DIR/paste"
 paste_file "$E2E_DIR/paste"
-e2e_wait_for "keys: 2000 last: 98/48"
+e2e_wait_for "keys: 9001 last: 122/44"
 e2e_type "Q"
 check_sane "showrec after a paste" 0
 e2e_tmux kill-server
