@@ -55,9 +55,9 @@ sanitize-test:
 FUZZ_SECONDS ?= 60
 fuzz:
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)" >&2; exit 1; }
-	@test -f build-fuzz/CMakeCache.txt || cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
+	@test -f build-fuzz/CMakeCache.txt || cmake -S . -B build-fuzz --log-level=WARNING -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVEMRA_FUZZ=ON -DVEMRA_SANITIZE=ON -DVEMRA_TESTS=OFF -DVEMRA_BENCH=OFF
-	FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build-fuzz --target fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build-fuzz --target fuzz -j $(JOBS)
 
 clean:
-	rm -rf build build-asan $(RELEASE_BUILD) build-fuzz
+	@rm -rf build build-asan $(RELEASE_BUILD) build-fuzz

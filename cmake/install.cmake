@@ -115,9 +115,14 @@ foreach(page ${VEMRA_MAN_PAGES})
 endforeach()
 install(FILES completion/scrtool.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   RENAME scrtool)
-install(FILES LICENSE README.md docs/screen-source.md docs/terminal.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+# The README's links are relative, so the documents keep their places in
+# the tree beside it.
+install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/screen-source.md docs/terminal.md docs/pace.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
+install(FILES examples/CMakeLists.txt examples/Makefile examples/show_record.cpp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # ---- the pages render and agree with --help -------------------------------------
 if(TARGET unit_tests)

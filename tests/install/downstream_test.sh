@@ -24,6 +24,13 @@ for f in include/vemra/vemra.h include/vemra/screenlib/screenfile.h include/vemr
          share/bash-completion/completions/scrtool share/doc/vemra/LICENSE; do
   [ -e "$root/$f" ] || e2e_fail "$f is not installed"
 done
+# The installed README's relative links lead to installed files.
+readme="$root/share/doc/vemra/README.md"
+[ -f "$readme" ] || e2e_fail "README.md is not installed"
+for link in $(grep -o '](\([^)#]*\))' "$readme" | sed 's/^](//; s/)$//' | sort -u); do
+  case "$link" in *://*) continue ;; esac
+  [ -e "$(dirname "$readme")/$link" ] || e2e_fail "the installed README links to $link, which is not installed"
+done
 for f in libvemra.so pkgconfig/vemra.pc cmake/vemra/vemraConfig.cmake cmake/vemra/vemraTargets.cmake; do
   [ -e "$libdir/$f" ] || e2e_fail "$f is not installed in $libdir"
 done
