@@ -28,16 +28,18 @@
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/terminal.h"
+#include "ncurses_baseline.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 
 // ncurses last: its macros rename everyday identifiers.
-#include <curses.h>
 
 namespace {
 
 using namespace vemra;
+using bench::CgaPairs;
+using bench::start_ncurses;
 
 // ---- the keys of the run -------------------------------------------------------
 
@@ -259,27 +261,9 @@ std::vector<size_t> ours(const std::vector<Step>& run, bool fast) {
 
 std::vector<size_t> with_ncurses(const std::vector<Step>& run, const std::vector<Screen>& shots) {
   return run_on_pty(run, false, [&](int slave, int next) {
-    if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
-    FILE* out = fdopen(slave, "w");
-    FILE* in = fdopen(dup(slave), "r");
-    SCREEN* screen = newterm("xterm-256color", out, in);
-    if (!screen) _exit(1);
-    set_term(screen);
-    raw();
-    noecho();
-    start_color();
-    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 145,
-                                  59, 63, 83, 87, 203, 207, 227, 231};
-    short pairs[256] = {};
-    short next_pair = 1;
-    auto pair_of = [&](uint8_t attr) {
-      if (!pairs[attr]) {
-        init_pair(next_pair, static_cast<short>(kCube[attr & 15]),
-                  static_cast<short>(kCube[attr >> 4 & 7]));
-        pairs[attr] = next_pair++;
-      }
-      return pairs[attr];
-    };
+    start_ncurses("xterm-256color", slave);
+    CgaPairs pairs;
+    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     auto show = [&](const Screen& s) {
       for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {

@@ -23,14 +23,16 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "ncurses_baseline.h"
 #include "sample_screens.h"
 
 // ncurses last: its macros rename everyday identifiers.
-#include <curses.h>
 
 namespace {
 
 using namespace vemra;
+using bench::CgaPairs;
+using bench::start_ncurses;
 
 constexpr int kTyped = 10, kMoves = 10;
 
@@ -137,27 +139,9 @@ Figures painter(const char* term, const std::string& data_dir, bool terminal_pal
 // record as the painter's page 1.
 Figures with_ncurses(const char* term) {
   return figures_from(run_on_pty(term, [&](int slave) {
-    if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
-    FILE* out = fdopen(slave, "w");
-    FILE* in = fdopen(dup(slave), "r");
-    SCREEN* screen = newterm(term, out, in);
-    if (!screen) _exit(1);
-    set_term(screen);
-    raw();
-    noecho();
-    start_color();
-    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 145,
-                                  59, 63, 83, 87, 203, 207, 227, 231};
-    short pairs[256] = {};
-    short next_pair = 1;
-    auto pair_of = [&](uint8_t attr) {
-      if (!pairs[attr]) {
-        init_pair(next_pair, static_cast<short>(kCube[attr & 15]),
-                  static_cast<short>(kCube[attr >> 4 & 7]));
-        pairs[attr] = next_pair++;
-      }
-      return pairs[attr];
-    };
+    start_ncurses(term, slave);
+    CgaPairs pairs;
+    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     uint8_t cells[4000];
     auto draw = [&](int r, int c) {
       uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
@@ -190,7 +174,7 @@ Figures with_ncurses(const char* term) {
     text(24, 68, "Screen: 1", 0x70);
     int col = 1;
     auto numbers = [&] {
-      char digits[8];
+      char digits[16];
       std::snprintf(digits, sizeof digits, "%d ", 1);
       text(24, 4, digits, 0x70);
       std::snprintf(digits, sizeof digits, "%d ", col);

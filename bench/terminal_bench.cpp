@@ -31,6 +31,7 @@
 #include "platform/cp437.h"
 #include "platform/headless.h"
 #include "platform/terminal.h"
+#include "ncurses_baseline.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -38,11 +39,12 @@
 #include "screenlib/video.h"
 
 // ncurses last: its macros rename everyday identifiers.
-#include <curses.h>
 
 namespace {
 
 using namespace vemra;
+using bench::CgaPairs;
+using bench::start_ncurses;
 
 // ---- a child on a pty, its output counted phase by phase ---------------------
 
@@ -222,37 +224,14 @@ std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_
 std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script script,
                                  bool default_colours = false) {
   return run_on_pty(term, nullptr, [&](int slave) {
-    // ncurses writes UTF-8 only in a UTF-8 locale.
-    if (!setlocale(LC_ALL, "C.UTF-8")) _exit(1);
-    FILE* out = fdopen(slave, "w");
-    FILE* in = fdopen(dup(slave), "r");
-    SCREEN* screen = newterm(term, out, in);
-    if (!screen) _exit(1);
-    set_term(screen);
-    raw();
-    noecho();
-    start_color();
+    start_ncurses(term, slave);
     // default_colours: its blanks in the terminal's default colours, so that
     // it clears the terminal at start-up with one erase; else they are white
     // on black (colour pair 0), and where the terminal has no bce it clears
     // by writing them.
     if (default_colours) use_default_colors();
-    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 248,
-                                  240, 63, 83, 87, 203, 207, 227, 231};
-    auto colour = [&](int cga) {
-      return terminal_palette ? kAnsi[cga & 7] + (cga & 8) : kCube[cga];
-    };
-    short pairs[256] = {};
-    short next_pair = 1;
-    auto pair_of = [&](uint8_t attr) {
-      if (!pairs[attr]) {
-        init_pair(next_pair, static_cast<short>(colour(attr & 15)),
-                  static_cast<short>(colour(attr >> 4 & 7)));
-        pairs[attr] = next_pair++;
-      }
-      return pairs[attr];
-    };
+    CgaPairs pairs(terminal_palette);
+    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     phase_done();  // start
     uint8_t cells[4000];
     auto draw = [&](int r, int c) {
