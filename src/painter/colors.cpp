@@ -87,28 +87,32 @@ int16_t replace_color(Part part) {
 
 }  // namespace
 
-void draw_marker(int16_t a, int16_t b, int16_t foreground, int16_t background) {
+namespace {
+
+// The marker box of entry (a, b) in four pieces: its top edge, its two sides
+// and its bottom edge; the three cells inside are never touched.
+void write_marker(int16_t a, int16_t b, const char* top_edge, const char* side,
+                  const char* bottom_edge, int16_t foreground, int16_t background) {
   int16_t top = static_cast<int16_t>(2 * b + 2), left = static_cast<int16_t>(4 * a + 3);
   locate(top, left);
-  put_text("\xDA\xC4\xC4\xC4\xBF", foreground, background);
+  put_text(top_edge, foreground, background);
   locate(static_cast<int16_t>(top + 1), left);
-  put_text("\xB3", foreground, background);
+  put_text(side, foreground, background);
   locate(static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 4));
-  put_text("\xB3", foreground, background);
+  put_text(side, foreground, background);
   locate(static_cast<int16_t>(top + 2), left);
-  put_text("\xC0\xC4\xC4\xC4\xD9", foreground, background);
+  put_text(bottom_edge, foreground, background);
+}
+
+}  // namespace
+
+void draw_marker(int16_t a, int16_t b, int16_t foreground, int16_t background) {
+  write_marker(a, b, "\xDA\xC4\xC4\xC4\xBF", "\xB3", "\xC0\xC4\xC4\xC4\xD9", foreground,
+               background);
 }
 
 void erase_marker(int16_t a, int16_t b, int16_t foreground, int16_t background) {
-  int16_t top = static_cast<int16_t>(2 * b + 2), left = static_cast<int16_t>(4 * a + 3);
-  locate(top, left);
-  put_text("     ", foreground, background);
-  locate(static_cast<int16_t>(top + 1), left);
-  put_text(" ", foreground, background);
-  locate(static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 4));
-  put_text(" ", foreground, background);
-  locate(static_cast<int16_t>(top + 2), left);
-  put_text("     ", foreground, background);
+  write_marker(a, b, "     ", " ", "     ", foreground, background);
 }
 
 int16_t choose_color() {
