@@ -10,42 +10,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "scrtool_run.h"
 
 namespace vemra::test {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-Outcome scrtool(const std::vector<std::string>& args) {
-  std::string binary = VEMRA_TEST_BINDIR "/scrtool";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(".run-out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(".run-err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  Outcome r;
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  auto out = read_file(".run-out"), err = read_file(".run-err");
-  r.out.assign(out.begin(), out.end());
-  r.err.assign(err.begin(), err.end());
-  std::filesystem::remove(".run-out");
-  std::filesystem::remove(".run-err");
-  return r;
-}
+using Outcome = ScrtoolResult;
 
 std::vector<std::string> entries() {
   std::vector<std::string> names;
