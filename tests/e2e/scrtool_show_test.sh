@@ -14,7 +14,12 @@ expected="$(awk '/^screen 1( |$)/ {on = 1; next} on && /^\|/ {print; if (++n == 
 E2E_ENV="COLORTERM=truecolor"
 e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
 e2e_wait_for "Press any key"
-got="$(e2e_screen | sed -e 's/[[:space:]]*$//')"
+# The prompt's row arrives before the rows under it: wait for the whole record.
+for ((i = 0; i < 250; i++)); do
+  got="$(e2e_screen | sed -e 's/[[:space:]]*$//')"
+  [ "$got" = "$expected" ] && break
+  sleep 0.02
+done
 if [ "$got" != "$expected" ]; then
   diff <(printf '%s\n' "$expected") <(printf '%s\n' "$got") >&2
   e2e_fail "the screen differs from screen 1 of the source"

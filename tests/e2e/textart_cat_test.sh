@@ -26,13 +26,18 @@ for record in 1 3 23; do
       E2E_ENV="COLORTERM=truecolor"
     fi
     # The last row is the footer (or, in the credits, blank): wait for the
-    # first row to be drawn and the screen to settle.
+    # first row, then until the whole record has arrived.
     first="$(printf '%s\n' "$cat_text" | head -1 | sed 's/[[:space:]]*$//')"
     [ -n "$first" ] || first="$(printf '%s\n' "$cat_text" | grep -m1 '[^[:space:]]')"
     e2e_wait_for "$(printf '%s' "$first" | sed 's/^[[:space:]]*//' | cut -c1-20)"
-    sleep 0.3
-    show_text="$(e2e_screen)"
-    show_colours="$(e2e_screen_colours)"
+    cat_cells="$(printf '%s\n' "$cat_colours" | "$VEMRA_BIN_DIR/visible_cells")"
+    for ((i = 0; i < 250; i++)); do
+      show_text="$(e2e_screen)"
+      show_colours="$(e2e_screen_colours)"
+      show_cells="$(printf '%s\n' "$show_colours" | "$VEMRA_BIN_DIR/visible_cells")"
+      [ "$show_text" = "$cat_text" ] && [ "$show_cells" = "$cat_cells" ] && break
+      sleep 0.02
+    done
     e2e_send Space
     [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "scrtool show did not end with status 0"
 
@@ -40,8 +45,6 @@ for record in 1 3 23; do
       diff <(printf '%s\n' "$show_text") <(printf '%s\n' "$cat_text") >&2
       e2e_fail "record $record ($colours colours): cat shows other glyphs than scrtool show"
     fi
-    cat_cells="$(printf '%s\n' "$cat_colours" | "$VEMRA_BIN_DIR/visible_cells")"
-    show_cells="$(printf '%s\n' "$show_colours" | "$VEMRA_BIN_DIR/visible_cells")"
     [ "$(printf '%s\n' "$cat_cells" | wc -l)" -ge 1975 ] || e2e_fail "the capture of cat holds too few cells"
     if [ "$cat_cells" != "$show_cells" ]; then
       diff <(printf '%s\n' "$show_cells") <(printf '%s\n' "$cat_cells") | head -20 >&2
