@@ -23,21 +23,26 @@ e2e_wait_for "Main menu"
 backgrounds() { e2e_screen_colours | sed -n "${1}p" | grep -o $'\x1b\[[0-9;:]*m' | grep -o '48;[0-9;:]*' | sort -u; }
 bar="$(comm -23 <(backgrounds 8) <(backgrounds 10))"
 [ -n "$bar" ] || e2e_fail "the bar on item S does not stand out"
-bar_on() {
+bar_rows() {
   local row
-  sleep 0.3
   for row in 8 10 12 14 16 18; do
-    if backgrounds "$row" | grep -qxF -- "$bar"; then
-      [ "$row" = "$1" ] || e2e_fail "the bar is on row $row, expected row $1"
-    elif [ "$row" = "$1" ]; then
-      e2e_fail "the bar is not on row $1"
-    fi
+    backgrounds "$row" | grep -qxF -- "$bar" && printf '%s ' "$row"
   done
+}
+# Waits until the bar is on row $1 and on no other.
+bar_on() {
+  local i rows=""
+  for ((i = 0; i < 100; i++)); do
+    rows="$(bar_rows)"
+    [ "$rows" = "$1 " ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the bar is on rows '${rows}', expected row $1 only"
 }
 e2e_send Down; bar_on 10
 e2e_send Up Up; bar_on 18      # Up from item 1 wraps to the last
 e2e_send Down; bar_on 8        # and Down from the last to the first
-e2e_send Escape; bar_on 8      # Escape does nothing
+e2e_send Escape; sleep 0.3; bar_on 8  # Escape does nothing (and the key after it is not Alt)
 
 # The form, first visit.
 e2e_send d
