@@ -21,7 +21,7 @@ start_wrapped "$VEMRA_BIN_DIR/showrec" keys
 e2e_wait_for "vemra terminal check"
 { head -c 9000 /dev/zero | tr '\0' 'b'; printf 'z'; } >"$E2E_DIR/paste"
 paste_file "$E2E_DIR/paste"
-e2e_wait_for "keys: 9001 last: 122/44"
+e2e_wait_for "keys: 9001 last: 122/44" 60
 e2e_type "Q"
 check_sane "showrec after a paste" 0
 e2e_tmux kill-server
@@ -33,7 +33,9 @@ for input in "$flood" "$noise"; do
   paste_file "$input"
   sleep 1
   e2e_type "a"
-  e2e_wait_for "last: 97/30"
+  # Taking a million keys is work: a slow or busy machine (or a sanitizer
+  # build) needs more than the usual wait.
+  e2e_wait_for "last: 97/30" 120
   e2e_type "Q"
   check_sane "showrec after $(basename "$input")" 0
   e2e_tmux kill-server
@@ -53,7 +55,7 @@ e2e_wait_for "Do you wish to display this demo in Color or Black & White (C/B)?"
 paste_file "$flood"
 sleep 1
 e2e_send c
-e2e_wait_for "Does your screen flicker when fast screen writes are used (Y/N)?"
+e2e_wait_for "Does your screen flicker when fast screen writes are used (Y/N)?" 120
 kill -TERM "$(wait_pid)"
 check_sane "vemra" 143
 echo "flood: ok"
