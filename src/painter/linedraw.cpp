@@ -164,9 +164,14 @@ void line_draw_mode() {
       put_mode_message("LINE DRAW MODE: Press E to erase or ESC to Quit Line Draw..");
       set_line_chars(style);
     } else if (key == 0) {
-      if (scan_code == kScanF2)
+      if (scan_code == kScanF2) {
         choose_color();
-      else if (scan_code == kScanDown || scan_code == kScanUp || scan_code == kScanLeft ||
+        // The dialog gives back row 25 with the mode message on it and draws
+        // the status line over that, which leaves pieces of the message in
+        // the gaps between the status line's texts: the row is cleared first.
+        scroll_window(1, 1, 0, 7, 25, 1, 25, 80);
+        draw_status_line();
+      } else if (scan_code == kScanDown || scan_code == kScanUp || scan_code == kScanLeft ||
                scan_code == kScanRight)
         step(scan_code, nb);
     }

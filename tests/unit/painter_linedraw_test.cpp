@@ -260,8 +260,14 @@ TEST_F(LineDrawTest, F2ChangesTheColourOfWhatIsDrawnNext) {
   EXPECT_TRUE(stopped_waiting([] { line_draw_mode(); }));
   EXPECT_EQ(painter.cur_fg, 8);
   EXPECT_EQ(painter.cur_bg, 1);
-  // The dialog redrew the status line: no mode message until E or L.
+  // The dialog redrew the status line: no mode message until E or L, and
+  // no piece of it left in the gaps between the status line's texts.
   EXPECT_EQ(text(25, 32, 38), "F1=Help");
+  EXPECT_EQ(text(25, 23, 25), "   ");
+  EXPECT_EQ(text(25, 29, 31), "   ");
+  EXPECT_EQ(text(25, 39, 41), "   ");
+  EXPECT_EQ(text(25, 47, 47), " ");
+  EXPECT_EQ(text(25, 76, 79), " 1  ");
   blank_picture();
   at(5, 5);
   painter.cur_fg = 7, painter.cur_bg = 0;
