@@ -22,7 +22,8 @@ void print_usage(std::FILE* out) {
       "painter starts on a blank \"New File\". F1 in the painter shows its help,\n"
       "Escape leaves it.\n"
       "\n"
-      "Switches (from the first switch on, every argument is read as switches):\n"
+      "Switches (from the first /switch on, every argument is read as switches;\n"
+      "-b, -s and -m may stand anywhere):\n"
       "  /B, -b   black-and-white windows (QOR.BW)\n"
       "  /S, -s   wait for the display's retrace on every screen write\n"
       "  /M, -m   play the keys recorded in macro.dat (Alt-F9 records them)\n"
@@ -79,12 +80,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qor: too many arguments\n");
     return 2;
   }
-  // The painter reads its switches in their DOS spelling.
+  // The painter reads its switches in their DOS spelling. From a DOS
+  // switch on every word is a switch, so "qor -b menu.scr" would read the
+  // file name for switch letters (M: macro playback) and load nothing; the
+  // Unix spellings go after the other words instead, wherever they stand.
   std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    std::vector<char> copy(argv[i], argv[i] + std::strlen(argv[i]) + 1);
-    if (i > 0 && is_unix_switch(argv[i])) copy[0] = '/';
-    text.push_back(std::move(copy));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < argc; ++i) {
+      bool unix_switch = i > 0 && is_unix_switch(argv[i]);
+      if (unix_switch != (pass == 1)) continue;
+      std::vector<char> copy(argv[i], argv[i] + std::strlen(argv[i]) + 1);
+      if (unix_switch) copy[0] = '/';
+      text.push_back(std::move(copy));
+    }
   }
   for (auto& t : text) args.push_back(t.data());
   args.push_back(nullptr);

@@ -250,8 +250,10 @@ SaveOutcome save_dialog() {
       char name[kPainterNameMax + 1];
       dialog_name(field_name, kSaveNameLength, name);
       hint = int32_t{count_records(name)} + 1;
+      // Padded over the window's room for it, so that a shorter number
+      // does not read as the longer one shown before it.
       char text[8];
-      std::snprintf(text, sizeof text, "%d", hint);
+      std::snprintf(text, sizeof text, "%-5d", hint);
       locate(14, 40);
       put_text(text, 0, 3);
     } else {

@@ -56,4 +56,17 @@ e2e_wait_for "File:Q${shown}Screen:Q2  Q"
 e2e_screen | sed -n 1p | grep -qx 'Q\{80\}' || e2e_fail "screen 2 of the file is not shown"
 e2e_send Escape
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor did not end with status 0"
+
+# A Unix-spelled switch before the file name: the name is still the file to
+# open, not more switch letters (M of MENU would play macro.dat).
+cp "$deep/Two.scr" "$deep/menu.scr"
+printf 'ZZZ' >"$E2E_DIR/macro.dat"
+if [ -s "$VEMRA_DATA_DIR/QOR.BW" ]; then cp "$VEMRA_DATA_DIR/QOR.BW" "$data/"; else
+  cp "$data/QOR.SCR" "$data/QOR.BW"; fi
+e2e_start "$qor" -b "$deep/menu.scr" 2
+shown="$(printf '%s' "$deep/MENU.SCR" | tr a-z A-Z | cut -c1-21)"
+e2e_wait_for "File:Q${shown}Screen:Q2  Q"
+e2e_screen | sed -n 1p | grep -qx 'Q\{80\}' || e2e_fail "qor -b FILE 2: screen 2 is not shown as it is"
+e2e_send Escape
+[ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor -b FILE 2 did not end with status 0"
 echo "qor command line: ok"

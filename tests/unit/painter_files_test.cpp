@@ -168,6 +168,32 @@ TEST_F(FilesTest, NewNameShowsHintOneAndTakesOnlyScreenOne) {
   EXPECT_STREQ(painter.file_name, "FRESH.SCR");
 }
 
+// A shorter hint after a longer one must not read as the longer number.
+TEST_F(FilesTest, HintOfAnotherNameLeavesNoDigitOfTheLastOne) {
+  write_pictures("TEN.SCR", 10);
+  keys_then({letter('X'), pk::f10});
+  keys_then(typed("ten.scr"));
+  keys_then({pk::enter, letter('1'), pk::up, kHome, kCtrlEnd});
+  keys_then(typed("fresh.scr"));
+  keys_then({pk::enter, pk::esc});
+  leave_without_saving();
+  run_painter();
+  // The waits in the number field (screen row 12), after each name.
+  bool eleven = false, one = false;
+  for (const auto& shot : shots()) {
+    const Screen& s = shot.screen;
+    if (!shot.poll || !shot.blocking || shot.cursor.row != 11) continue;
+    if (text_of(s, 10, 28, 34) == "TEN.SCR") eleven = eleven || text_of(s, 14, 40, 44) == "11   ";
+    if (text_of(s, 10, 28, 36) == "FRESH.SCR") {
+      EXPECT_EQ(text_of(s, 14, 40, 44), "1    ");
+      EXPECT_EQ(attr_at(s, 14, 41), 0x30);
+      one = true;
+    }
+  }
+  EXPECT_TRUE(eleven);
+  EXPECT_TRUE(one);
+}
+
 TEST_F(FilesTest, RefusedNumberCreatesNoFile) {
   keys_then({letter('X')});
   save_keys("fresh.scr", "2");
