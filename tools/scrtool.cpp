@@ -156,13 +156,14 @@ bool read_all(const std::string& name, Input kind, std::string* out, size_t limi
       return false;
     }
   }
+  const std::string shown = name == "-" ? "standard input" : name;
   const char* what = kind == Input::source        ? "a screen source"
                      : kind == Input::screen_file ? "a screen file"
                                                   : "a text-art file";
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uintmax_t>(st.st_size) > limit) {
-    error("%s is too large for %s: %jd bytes, at most %zu", name.c_str(), what,
+    error("%s is too large for %s: %jd bytes, at most %zu", shown.c_str(), what,
           static_cast<intmax_t>(st.st_size), limit);
     if (f != stdin) std::fclose(f);
     return false;
@@ -182,11 +183,11 @@ bool read_all(const std::string& name, Input kind, std::string* out, size_t limi
   int saved = errno;
   if (f != stdin) std::fclose(f);
   if (too_large) {
-    error("%s is too large for %s: more than %zu bytes", name.c_str(), what, limit);
+    error("%s is too large for %s: more than %zu bytes", shown.c_str(), what, limit);
     out->clear();
     return false;
   }
-  if (!ok) error("cannot read %s: %s", name.c_str(), std::strerror(saved));
+  if (!ok) error("cannot read %s: %s", shown.c_str(), std::strerror(saved));
   return ok;
 }
 

@@ -224,6 +224,10 @@ TEST(Textart, AnsiReaderTable) {
       {"unknown sequence skipped", esc + "5nX", 1, 1, 'X' | 0x07 << 8},
       {"private mode skipped", esc + "?7h" + esc + "?33hX", 1, 1, 'X' | 0x07 << 8},
       {"other escape family skipped", "\x1b" "cX", 1, 1, 'X' | 0x07 << 8},
+      {"character set choice skipped whole", "\x1b(BX", 1, 1, 'X' | 0x07 << 8},
+      {"window title skipped whole", "\x1b]0;a title\aX", 1, 1, 'X' | 0x07 << 8},
+      {"string ended by ESC \\", "\x1bP1;2\x1b\\X", 1, 1, 'X' | 0x07 << 8},
+      {"unended string stops at the next sequence", "\x1b]0;t" + esc + "31mX", 1, 1, 'X' | 0x04 << 8},
       {"lone ESC before a line end", "A\x1b\r\nX", 2, 1, 'X' | 0x07 << 8},
       {"EOF ends the text", "A\x1a" "B", 1, 2, ' ' | 0x07 << 8},
       {"clear screen homes", "ABC" + esc + "2JX", 1, 2, ' ' | 0x07 << 8},
@@ -305,6 +309,36 @@ TEST(Textart, AnsiBadInputIsHarmless) {
   ASSERT_EQ(got.records.size(), 2u);
   EXPECT_EQ(cell(got.records[1], 5, 1), 'Z' | 0x07 << 8);
   EXPECT_TRUE(has_note(got, "30 rows"));
+}
+
+// A SAUCE width other than 80 is where the rows wrap: a wider picture is cut
+// to its left 80 columns, a narrower one ends each row in blanks.
+TEST(Textart, AnsiRowsWrapAtTheSauceWidth) {
+  auto ans_of = [](const std::string& text, uint16_t width) {
+    Sauce s;
+    s.data_type = kSauceCharacter;
+    s.file_type = 1;
+    s.tinfo[0] = width;
+    s.file_size = static_cast<uint32_t>(text.size());
+    return text + encode_sauce(s);
+  };
+  for (bool utf8 : {false, true}) {
+    const std::string wide = std::string(80, 'a') + std::string(52, 'b') + "c" + std::string(131, 'd');
+    Imported got;
+    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(wide + "\x1b[200CZ", 132), &got));
+    ASSERT_EQ(got.records.size(), 1u);
+    EXPECT_EQ(cell(got.records[0], 1, 80), 'a' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 2, 1), 'c' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 3, 1), ' ' | 0x07 << 8) << utf8;  // Z lies in column 132
+    EXPECT_TRUE(has_note(got, "132 columns: the picture is cut to 80")) << utf8;
+
+    got = {};
+    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(std::string(41, 'n') + "\x1b[99CZ", 40), &got));
+    EXPECT_EQ(cell(got.records[0], 2, 1), 'n' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 2, 40), 'Z' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 1, 41), ' ' | 0x07 << 8) << utf8;
+    EXPECT_TRUE(has_note(got, "40 columns: the rest of each row is blank")) << utf8;
+  }
 }
 
 std::string bin_with_sauce(const std::string& cells, uint8_t width_pairs, uint32_t size, uint8_t comments) {
