@@ -13,6 +13,9 @@
 #ifdef VEMRA_TEST_PNG
 #include <png.h>
 #endif
+#ifdef VEMRA_TEST_ANSILOVE
+#include <ansilove.h>
+#endif
 
 namespace vemra::textart {
 namespace {
@@ -219,7 +222,8 @@ TEST(Textart, AnsiReaderTable) {
       {"LF alone starts the row", "AAA\nB", 2, 1, 'B' | 0x07 << 8},
       {"80-column wrap", std::string(80, 'a') + "b", 2, 1, 'b' | 0x07 << 8},
       {"save and restore", "A" + esc + "s" + esc + "5;5HB" + esc + "uC", 1, 2, 'C' | 0x07 << 8},
-      {"control cell", esc + "=10x " + esc + "=27x ", 1, 2, 0x1B | 0x07 << 8},
+      {"control cell", esc + "<10h " + esc + "<27h ", 1, 2, 0x1B | 0x07 << 8},
+      {"control cell of earlier exports", esc + "=10x " + esc + "=27x ", 1, 2, 0x1B | 0x07 << 8},
       {"PC glyph bytes", "\x01\x02", 1, 2, 0x02 | 0x07 << 8},
       {"unknown sequence skipped", esc + "5nX", 1, 1, 'X' | 0x07 << 8},
       {"private mode skipped", esc + "?7h" + esc + "?33hX", 1, 1, 'X' | 0x07 << 8},
@@ -533,6 +537,46 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   EXPECT_EQ(p.at(79 * 9 + 8, 24 * 16 + 7), white);
   EXPECT_EQ(p.at(78 * 9 + 8, 24 * 16 + 7), brown);
 }
+
+#ifdef VEMRA_TEST_ANSILOVE
+// Another reader of ANSI art, libansilove, draws an exported record as the
+// record itself, a control byte's cell as a blank of its colours.
+TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) {
+  auto render = [](const std::string& file, bool ansi) {
+    ansilove_ctx ctx;
+    ansilove_options options;
+    EXPECT_EQ(ansilove_init(&ctx, &options), 0);
+    std::string copy = file;
+    ctx.buffer = reinterpret_cast<uint8_t*>(copy.data());
+    ctx.length = copy.size();
+    ctx.maplen = 0;
+    options.columns = kCols;
+    options.bits = 8;
+    int status = ansi ? ansilove_ansi(&ctx, &options) : ansilove_binary(&ctx, &options);
+    EXPECT_EQ(status, 0);
+    std::string png;
+    if (status == 0) png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+    ctx.buffer = nullptr;
+    ctx.length = 0;
+    ansilove_clean(&ctx);
+    return decode(png);
+  };
+  ExportOptions o;
+  o.sauce = false;
+  for (const Record& r : shipped()) {
+    Record blanked = r;
+    for (size_t i = 0; i < blanked.size(); i += 2)
+      if (std::string_view("\x00\x07\x08\x09\x0A\x0D\x1A\x1B", 8).find(static_cast<char>(blanked[i])) !=
+          std::string_view::npos)
+        blanked[i] = ' ';
+    Pixels want = render(export_bin(blanked, o), false);
+    Pixels got = render(export_ansi(r, o), true);
+    ASSERT_EQ(got.width, want.width) << screensrc::first_text(r);
+    ASSERT_EQ(got.height, want.height) << screensrc::first_text(r);
+    EXPECT_TRUE(got.rgb == want.rgb) << screensrc::first_text(r);
+  }
+}
+#endif
 
 #ifdef VEMRA_TEST_PICTURES
 // The README's pictures under docs/pictures are the screens as the build

@@ -17,8 +17,9 @@ constexpr const Rgb* kCga = pc::kCgaPalette;
 constexpr const int* kSwap = pc::kCgaToAnsi;
 
 // Bytes that ANSI readers take as controls, not glyphs. A cell holding one
-// is written as a blank after the private sequence ESC [ = N x, which other
-// readers skip and our own reader puts back as byte N.
+// is written as a blank after the private mode sequence ESC [ < N h: readers
+// pass over modes they do not know (an unknown final byte can throw their
+// cursor), and our own reader puts the cell back as byte N.
 bool is_control_byte(uint8_t b) {
   return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D ||
          b == kEof || b == 0x1B;
@@ -277,7 +278,8 @@ class Reader {
     ++i;
     auto arg = [&](int k, int dflt) { return k < count && params[k] > 0 ? params[k] : dflt; };
     wrap_ = wrap_ && final == 'm';
-    if (marker == '=' && final == 'x') {
+    // A control byte's cell; ESC [ = N x is the form of earlier exports.
+    if ((marker == '<' && final == 'h') || (marker == '=' && final == 'x')) {
       if (params[0] >= 0 && params[0] < 256) pending_ = params[0];
       return i;
     }
@@ -445,9 +447,9 @@ std::string export_ansi(const Record& record, const ExportOptions& o) {
     uint8_t ch = record[static_cast<size_t>(i)];
     sgr_dos(&pen, pen_of(record[static_cast<size_t>(i) + 1]), &out);
     if (is_control_byte(ch)) {
-      out += "\x1b[=";
+      out += "\x1b[<";
       append_number(&out, ch);
-      out += "x ";
+      out += "h ";
     } else {
       out += static_cast<char>(ch);
     }
