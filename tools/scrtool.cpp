@@ -289,7 +289,8 @@ bool output_target(const std::string& name, std::string* target, struct stat* ol
   }
   *existed = true;
   if (!S_ISREG(old->st_mode)) {
-    error("cannot write %s: not a regular file", name.c_str());
+    error("cannot write %s: %s", name.c_str(),
+          S_ISDIR(old->st_mode) ? "it is a directory (name a file in it)" : "not a regular file");
     return false;
   }
   // Write permission, as for any user; for the superuser, who passes every
