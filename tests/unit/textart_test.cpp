@@ -259,6 +259,7 @@ TEST(Textart, Utf8AnsiReaderTable) {
       {"not in code page 437", "€", 1, 1, '?' | 0x07 << 8},
       {"wrap waits for the next glyph", std::string(80, 'a') + "\r\nb", 2, 1, 'b' | 0x07 << 8},
       {"wrap on the next glyph", std::string(80, 'a') + "b", 2, 1, 'b' | 0x07 << 8},
+      {"a title in UTF-8 skipped whole", "\x1b]2;Ünï\x1b\\X", 1, 1, 'X' | 0x07 << 8},
   };
   for (const AnsiCase& c : cases) {
     Imported got;

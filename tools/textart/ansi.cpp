@@ -326,9 +326,12 @@ class Reader {
     if (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_') {
       // A control string (a window title and the like), ended by BEL or
       // ESC \; a byte that cannot be in one ends it unfinished, so a stray
-      // introducer swallows no picture.
+      // introducer swallows no picture. In UTF-8 a title may hold any
+      // character; in code page 437 a byte from 80h is a glyph of the picture.
       size_t j = i + 2;
-      auto in_string = [](uint8_t b) { return (b >= 0x08 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E); };
+      auto in_string = [this](uint8_t b) {
+        return (b >= 0x08 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E) || (utf8_ && b >= 0x80);
+      };
       while (j < text.size() && in_string(static_cast<uint8_t>(text[j]))) ++j;
       if (j < text.size() && text[j] == '\a') {
         note_unknown(text.substr(start, 2));
