@@ -61,7 +61,8 @@ constexpr const char* kHelp =
     "shipped files. '-' names standard input or output.\n"
     "\n"
     "Run 'scrtool COMMAND --help' for the options of a command.\n"
-    "The source format is described in scrtool(1) and screen-source(5).\n";
+    "The commands and formats are described in scrtool(1), the source format\n"
+    "in screen-source(5).\n";
 
 constexpr const char* kCompileHelp =
     "Usage: scrtool compile SOURCE -o FILE\n"
