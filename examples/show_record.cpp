@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE [N]\n", argv[0]);
     return 2;
   }
-  long record = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 1;
-  if (record < 1 || record > 32767) {
+  long record = 1;
+  char* end = nullptr;
+  if (argc == 3) record = std::strtol(argv[2], &end, 10);
+  if (record < 1 || record > 32767 || (end && (end == argv[2] || *end != '\0'))) {
     std::fprintf(stderr, "%s: N must be a record number from 1 to 32767\n", argv[0]);
     return 2;
   }

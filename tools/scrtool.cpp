@@ -61,7 +61,8 @@ constexpr const char* kHelp =
     "shipped files. '-' names standard input or output.\n"
     "\n"
     "Run 'scrtool COMMAND --help' for the options of a command.\n"
-    "The source format is described in scrtool(1) and screen-source(5).\n";
+    "The commands and formats are described in scrtool(1), the source format\n"
+    "in screen-source(5).\n";
 
 constexpr const char* kCompileHelp =
     "Usage: scrtool compile SOURCE -o FILE\n"
@@ -156,13 +157,14 @@ bool read_all(const std::string& name, Input kind, std::string* out, size_t limi
       return false;
     }
   }
+  const std::string shown = name == "-" ? "standard input" : name;
   const char* what = kind == Input::source        ? "a screen source"
                      : kind == Input::screen_file ? "a screen file"
                                                   : "a text-art file";
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uintmax_t>(st.st_size) > limit) {
-    error("%s is too large for %s: %jd bytes, at most %zu", name.c_str(), what,
+    error("%s is too large for %s: %jd bytes, at most %zu", shown.c_str(), what,
           static_cast<intmax_t>(st.st_size), limit);
     if (f != stdin) std::fclose(f);
     return false;
@@ -182,11 +184,11 @@ bool read_all(const std::string& name, Input kind, std::string* out, size_t limi
   int saved = errno;
   if (f != stdin) std::fclose(f);
   if (too_large) {
-    error("%s is too large for %s: more than %zu bytes", name.c_str(), what, limit);
+    error("%s is too large for %s: more than %zu bytes", shown.c_str(), what, limit);
     out->clear();
     return false;
   }
-  if (!ok) error("cannot read %s: %s", name.c_str(), std::strerror(saved));
+  if (!ok) error("cannot read %s: %s", shown.c_str(), std::strerror(saved));
   return ok;
 }
 
@@ -288,7 +290,8 @@ bool output_target(const std::string& name, std::string* target, struct stat* ol
   }
   *existed = true;
   if (!S_ISREG(old->st_mode)) {
-    error("cannot write %s: not a regular file", name.c_str());
+    error("cannot write %s: %s", name.c_str(),
+          S_ISDIR(old->st_mode) ? "it is a directory (name a file in it)" : "not a regular file");
     return false;
   }
   // Write permission, as for any user; for the superuser, who passes every

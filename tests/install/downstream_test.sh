@@ -63,7 +63,13 @@ linked="$(ldd "$E2E_DIR/pc/show_record" | awk '/libvemra\.so/ {print $3}')"
   e2e_fail "the pkg-config build does not use the installed shared library"
 
 for program in "$E2E_DIR/cmake/show_record" "$E2E_DIR/pc/show_record"; do
+  # A record number that is not one is refused before the terminal is taken.
   E2E_ENV="VEMRA_PACE=fast"
+  e2e_start "$program" "$root/share/vemra/vemra.scr" 3x
+  status="$(e2e_wait_exit 5)"
+  [ "$status" = 2 ] || e2e_fail "$program 3x ended with status $status, not the usage status 2"
+  e2e_screen | grep -q "N must be a record number" || e2e_fail "$program 3x: no usage message"
+
   e2e_start "$program" "$root/share/vemra/vemra.scr" 3
   e2e_wait_for "Main menu"
   e2e_send Enter

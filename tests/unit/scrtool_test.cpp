@@ -182,6 +182,10 @@ TEST(Scrtool, OutputsAreWrittenAsCpWritesThem) {
   EXPECT_EQ(dl.status, 1);
   EXPECT_EQ(dl.err, "scrtool: cannot write dangling.scr: it is a symbolic link to nothing\n");
   EXPECT_FALSE(std::filesystem::exists("nowhere.scr"));
+  // A directory is said to be one.
+  Result into_dir = scrtool({"compile", "orig.src", "-o", "sub"});
+  EXPECT_EQ(into_dir.status, 1);
+  EXPECT_EQ(into_dir.err, "scrtool: cannot write sub: it is a directory (name a file in it)\n");
 
   // A file-size limit is a write failure like any other: the old output
   // stays, and no temporary file is left behind.

@@ -89,7 +89,7 @@ TEST(ScrtoolTextart, FailuresNameTheFileAndLeaveNothingBehind) {
       {{"export", "nothing.scr", "-o", "x.bin"}, 1, "nothing.scr"},
       {{"export", "screens.scr", "-r", "1", "-o", "x.ans", "--colours", "8"}, 2, "--colours"},
       {{"import", "screens.scr", "-o", "x.scr"}, 2, "cannot tell the format"},
-      {{"import", "pic.png", "-o", "x.scr"}, 2, "cannot tell the format"},
+      {{"import", "pic.png", "-o", "x.scr"}, 2, "a PNG picture cannot be imported"},
       {{"import", "nothing.bin", "-o", "x.scr"}, 1, "nothing.bin"},
       {{"import", "not-a-dir", "--format", "xbin", "-o", "x.scr"}, 1, "not-a-dir: not an XBin file"},
       {{"import", "screens.scr", "--format", "bin", "-o", "missing/x.scr"}, 1, "missing/x.scr"},
@@ -112,6 +112,8 @@ TEST(ScrtoolTextart, ImportNotesGoToStandardErrorWithTheFileName) {
   Outcome r = scrtool({"import", "art.ans", "-o", "art.scr"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scrtool: art.ans: note: 30 rows"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("note: 1 escape sequence this reader does not know was skipped"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("ESC[6n"), std::string::npos) << r.err;
   auto scr = read_file("art.scr");
   ASSERT_EQ(scr.size(), 8000u);

@@ -13,6 +13,9 @@
 #ifdef VEMRA_TEST_PNG
 #include <png.h>
 #endif
+#ifdef VEMRA_TEST_ANSILOVE
+#include <ansilove.h>
+#endif
 
 namespace vemra::textart {
 namespace {
@@ -219,11 +222,16 @@ TEST(Textart, AnsiReaderTable) {
       {"LF alone starts the row", "AAA\nB", 2, 1, 'B' | 0x07 << 8},
       {"80-column wrap", std::string(80, 'a') + "b", 2, 1, 'b' | 0x07 << 8},
       {"save and restore", "A" + esc + "s" + esc + "5;5HB" + esc + "uC", 1, 2, 'C' | 0x07 << 8},
-      {"control cell", esc + "=10x " + esc + "=27x ", 1, 2, 0x1B | 0x07 << 8},
+      {"control cell", esc + "<10h " + esc + "<27h ", 1, 2, 0x1B | 0x07 << 8},
+      {"control cell of earlier exports", esc + "=10x " + esc + "=27x ", 1, 2, 0x1B | 0x07 << 8},
       {"PC glyph bytes", "\x01\x02", 1, 2, 0x02 | 0x07 << 8},
       {"unknown sequence skipped", esc + "5nX", 1, 1, 'X' | 0x07 << 8},
       {"private mode skipped", esc + "?7h" + esc + "?33hX", 1, 1, 'X' | 0x07 << 8},
       {"other escape family skipped", "\x1b" "cX", 1, 1, 'X' | 0x07 << 8},
+      {"character set choice skipped whole", "\x1b(BX", 1, 1, 'X' | 0x07 << 8},
+      {"window title skipped whole", "\x1b]0;a title\aX", 1, 1, 'X' | 0x07 << 8},
+      {"string ended by ESC \\", "\x1bP1;2\x1b\\X", 1, 1, 'X' | 0x07 << 8},
+      {"unended string stops at the next sequence", "\x1b]0;t" + esc + "31mX", 1, 1, 'X' | 0x04 << 8},
       {"lone ESC before a line end", "A\x1b\r\nX", 2, 1, 'X' | 0x07 << 8},
       {"EOF ends the text", "A\x1a" "B", 1, 2, ' ' | 0x07 << 8},
       {"clear screen homes", "ABC" + esc + "2JX", 1, 2, ' ' | 0x07 << 8},
@@ -251,6 +259,7 @@ TEST(Textart, Utf8AnsiReaderTable) {
       {"not in code page 437", "€", 1, 1, '?' | 0x07 << 8},
       {"wrap waits for the next glyph", std::string(80, 'a') + "\r\nb", 2, 1, 'b' | 0x07 << 8},
       {"wrap on the next glyph", std::string(80, 'a') + "b", 2, 1, 'b' | 0x07 << 8},
+      {"a title in UTF-8 skipped whole", "\x1b]2;Ünï\x1b\\X", 1, 1, 'X' | 0x07 << 8},
   };
   for (const AnsiCase& c : cases) {
     Imported got;
@@ -305,6 +314,36 @@ TEST(Textart, AnsiBadInputIsHarmless) {
   ASSERT_EQ(got.records.size(), 2u);
   EXPECT_EQ(cell(got.records[1], 5, 1), 'Z' | 0x07 << 8);
   EXPECT_TRUE(has_note(got, "30 rows"));
+}
+
+// A SAUCE width other than 80 is where the rows wrap: a wider picture is cut
+// to its left 80 columns, a narrower one ends each row in blanks.
+TEST(Textart, AnsiRowsWrapAtTheSauceWidth) {
+  auto ans_of = [](const std::string& text, uint16_t width) {
+    Sauce s;
+    s.data_type = kSauceCharacter;
+    s.file_type = 1;
+    s.tinfo[0] = width;
+    s.file_size = static_cast<uint32_t>(text.size());
+    return text + encode_sauce(s);
+  };
+  for (bool utf8 : {false, true}) {
+    const std::string wide = std::string(80, 'a') + std::string(52, 'b') + "c" + std::string(131, 'd');
+    Imported got;
+    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(wide + "\x1b[200CZ", 132), &got));
+    ASSERT_EQ(got.records.size(), 1u);
+    EXPECT_EQ(cell(got.records[0], 1, 80), 'a' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 2, 1), 'c' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 3, 1), ' ' | 0x07 << 8) << utf8;  // Z lies in column 132
+    EXPECT_TRUE(has_note(got, "132 columns: the picture is cut to 80")) << utf8;
+
+    got = {};
+    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(std::string(41, 'n') + "\x1b[99CZ", 40), &got));
+    EXPECT_EQ(cell(got.records[0], 2, 1), 'n' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 2, 40), 'Z' | 0x07 << 8) << utf8;
+    EXPECT_EQ(cell(got.records[0], 1, 41), ' ' | 0x07 << 8) << utf8;
+    EXPECT_TRUE(has_note(got, "40 columns: the rest of each row is blank")) << utf8;
+  }
 }
 
 std::string bin_with_sauce(const std::string& cells, uint8_t width_pairs, uint32_t size, uint8_t comments) {
@@ -499,6 +538,46 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   EXPECT_EQ(p.at(79 * 9 + 8, 24 * 16 + 7), white);
   EXPECT_EQ(p.at(78 * 9 + 8, 24 * 16 + 7), brown);
 }
+
+#ifdef VEMRA_TEST_ANSILOVE
+// Another reader of ANSI art, libansilove, draws an exported record as the
+// record itself, a control byte's cell as a blank of its colours.
+TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) {
+  auto render = [](const std::string& file, bool ansi) {
+    ansilove_ctx ctx;
+    ansilove_options options;
+    EXPECT_EQ(ansilove_init(&ctx, &options), 0);
+    std::string copy = file;
+    ctx.buffer = reinterpret_cast<uint8_t*>(copy.data());
+    ctx.length = copy.size();
+    ctx.maplen = 0;
+    options.columns = kCols;
+    options.bits = 8;
+    int status = ansi ? ansilove_ansi(&ctx, &options) : ansilove_binary(&ctx, &options);
+    EXPECT_EQ(status, 0);
+    std::string png;
+    if (status == 0) png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+    ctx.buffer = nullptr;
+    ctx.length = 0;
+    ansilove_clean(&ctx);
+    return decode(png);
+  };
+  ExportOptions o;
+  o.sauce = false;
+  for (const Record& r : shipped()) {
+    Record blanked = r;
+    for (size_t i = 0; i < blanked.size(); i += 2)
+      if (std::string_view("\x00\x07\x08\x09\x0A\x0D\x1A\x1B", 8).find(static_cast<char>(blanked[i])) !=
+          std::string_view::npos)
+        blanked[i] = ' ';
+    Pixels want = render(export_bin(blanked, o), false);
+    Pixels got = render(export_ansi(r, o), true);
+    ASSERT_EQ(got.width, want.width) << screensrc::first_text(r);
+    ASSERT_EQ(got.height, want.height) << screensrc::first_text(r);
+    EXPECT_TRUE(got.rgb == want.rgb) << screensrc::first_text(r);
+  }
+}
+#endif
 
 #ifdef VEMRA_TEST_PICTURES
 // The README's pictures under docs/pictures are the screens as the build

@@ -17,8 +17,9 @@ constexpr const Rgb* kCga = pc::kCgaPalette;
 constexpr const int* kSwap = pc::kCgaToAnsi;
 
 // Bytes that ANSI readers take as controls, not glyphs. A cell holding one
-// is written as a blank after the private sequence ESC [ = N x, which other
-// readers skip and our own reader puts back as byte N.
+// is written as a blank after the private mode sequence ESC [ < N h: readers
+// pass over modes they do not know (an unknown final byte can throw their
+// cursor), and our own reader puts the cell back as byte N.
 bool is_control_byte(uint8_t b) {
   return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D ||
          b == kEof || b == 0x1B;
@@ -149,7 +150,9 @@ int cga_of_256(int n) {
 
 class Reader {
  public:
-  Reader(bool utf8, Imported* out) : utf8_(utf8), out_(out) {}
+  // `width` is the column the picture wraps at (its SAUCE width, else 80);
+  // what lies right of column 80 is dropped.
+  Reader(bool utf8, int width, Imported* out) : utf8_(utf8), width_(width), out_(out) {}
 
   void run(std::string_view text) {
     size_t i = 0;
@@ -164,7 +167,7 @@ class Reader {
       switch (b) {
         case 0x0D: col_ = 0; wrap_ = false; continue;
         case 0x0A: ++row_; col_ = 0; wrap_ = false; continue;
-        case 0x09: col_ = std::min(kCols - 1, (col_ / 8 + 1) * 8); wrap_ = false; continue;
+        case 0x09: col_ = std::min(width_ - 1, (col_ / 8 + 1) * 8); wrap_ = false; continue;
         case 0x08: col_ = std::max(0, col_ - 1); wrap_ = false; continue;
         case 0x00: case 0x07: continue;
         default: break;
@@ -192,15 +195,15 @@ class Reader {
       out_->notes.push_back("the picture goes on past " + std::to_string(kMaxImportRecords) +
                             " screens: the rest is left out");
     if (unknown_)
-      out_->notes.push_back(std::to_string(unknown_) + " escape sequences this reader does not know were skipped (the first: " + first_unknown_ + ")");
+      out_->notes.push_back(counted(unknown_, "escape sequence", "escape sequences") + " this reader does not know " + (unknown_ == 1 ? "was" : "were") + " skipped (the first: " + first_unknown_ + ")");
     if (broken_)
-      out_->notes.push_back(std::to_string(broken_) + " escape sequences that did not end were skipped");
+      out_->notes.push_back(counted(broken_, "escape sequence that did not end was", "escape sequences that did not end were") + " skipped");
     if (clamped_)
-      out_->notes.push_back(std::to_string(clamped_) + " cursor movements went past the screen's edge and stopped there");
+      out_->notes.push_back(counted(clamped_, "cursor movement", "cursor movements") + " went past the screen's edge and stopped there");
     if (unknown_glyphs_)
-      out_->notes.push_back(std::to_string(unknown_glyphs_) + " characters outside code page 437 became '?'");
+      out_->notes.push_back(counted(unknown_glyphs_, "character", "characters") + " outside code page 437 became '?'");
     if (bad_utf8_)
-      out_->notes.push_back(std::to_string(bad_utf8_) + " bytes that are not UTF-8 became '?'");
+      out_->notes.push_back(counted(bad_utf8_, "byte that is", "bytes that are") + " not UTF-8 became '?'");
     note_padding(canvas_.rows(), &out_->notes);
     out_->records = canvas_.records();
   }
@@ -224,7 +227,7 @@ class Reader {
       wrap_ = false;
     }
     canvas_.put(row_, col_, static_cast<uint8_t>(glyph), attribute());
-    if (col_ < kCols - 1) {
+    if (col_ < width_ - 1) {
       ++col_;
     } else if (utf8_) {
       wrap_ = true;  // a terminal wraps only when the next glyph comes
@@ -241,13 +244,7 @@ class Reader {
       ++broken_;
       return text.size();
     }
-    if (text[i + 1] != '[') {
-      // ESC and one more byte: a sequence of another family. A control
-      // byte after a lone ESC still counts.
-      uint8_t next = static_cast<uint8_t>(text[i + 1]);
-      note_unknown(text.substr(start, next < 0x20 ? 1 : 2));
-      return next < 0x20 ? i + 1 : i + 2;
-    }
+    if (text[i + 1] != '[') return other_escape(text, i);
     i += 2;
     char marker = 0;
     if (i < text.size() && text[i] >= '<' && text[i] <= '?') marker = text[i++];
@@ -281,7 +278,8 @@ class Reader {
     ++i;
     auto arg = [&](int k, int dflt) { return k < count && params[k] > 0 ? params[k] : dflt; };
     wrap_ = wrap_ && final == 'm';
-    if (marker == '=' && final == 'x') {
+    // A control byte's cell; ESC [ = N x is the form of earlier exports.
+    if ((marker == '<' && final == 'h') || (marker == '=' && final == 'x')) {
       if (params[0] >= 0 && params[0] < 256) pending_ = params[0];
       return i;
     }
@@ -293,12 +291,12 @@ class Reader {
       case 'm': sgr(params, count); break;
       case 'H': case 'f':
         row_ = move(arg(0, 1) - 1, 0, kMaxImportRecords * kRows - 1);
-        col_ = move(arg(1, 1) - 1, 0, kCols - 1);
+        col_ = move(arg(1, 1) - 1, 0, width_ - 1);
         break;
       case 'A': row_ = move(row_ - arg(0, 1), 0, row_); break;
       case 'B': row_ = move(row_ + arg(0, 1), 0, kMaxImportRecords * kRows - 1); break;
-      case 'C': col_ = move(col_ + arg(0, 1), 0, kCols - 1); break;
-      case 'D': col_ = move(col_ - arg(0, 1), 0, kCols - 1); break;
+      case 'C': col_ = move(col_ + arg(0, 1), 0, width_ - 1); break;
+      case 'D': col_ = move(col_ - arg(0, 1), 0, width_ - 1); break;
       case 's': saved_row_ = row_; saved_col_ = col_; break;
       case 'u': row_ = saved_row_; col_ = saved_col_; break;
       case 'J':
@@ -309,11 +307,52 @@ class Reader {
         break;
       case 'K':
         if (params[0] <= 0)
-          for (int c = col_; c < kCols; ++c) canvas_.put(row_, c, ' ', attribute());
+          for (int c = col_; c < std::min(width_, kCols); ++c) canvas_.put(row_, c, ' ', attribute());
         break;
       default: note_unknown(text.substr(start, i - start)); break;
     }
     return i;
+  }
+
+  // A sequence of another family at text[i]: skipped whole, so that none of
+  // it is drawn. A control byte after a lone ESC still counts.
+  size_t other_escape(std::string_view text, size_t i) {
+    size_t start = i;
+    uint8_t next = static_cast<uint8_t>(text[i + 1]);
+    if (next < 0x20) {
+      note_unknown(text.substr(start, 1));
+      return i + 1;
+    }
+    if (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_') {
+      // A control string (a window title and the like), ended by BEL or
+      // ESC \; a byte that cannot be in one ends it unfinished, so a stray
+      // introducer swallows no picture. In UTF-8 a title may hold any
+      // character; in code page 437 a byte from 80h is a glyph of the picture.
+      size_t j = i + 2;
+      auto in_string = [this](uint8_t b) {
+        return (b >= 0x08 && b <= 0x0D) || (b >= 0x20 && b <= 0x7E) || (utf8_ && b >= 0x80);
+      };
+      while (j < text.size() && in_string(static_cast<uint8_t>(text[j]))) ++j;
+      if (j < text.size() && text[j] == '\a') {
+        note_unknown(text.substr(start, 2));
+        return j + 1;
+      }
+      if (j + 1 < text.size() && text[j] == 0x1B && text[j + 1] == '\\') {
+        note_unknown(text.substr(start, 2));
+        return j + 2;
+      }
+      ++broken_;
+      return j;
+    }
+    // ESC, intermediate bytes and a final byte (a character set and the like).
+    size_t j = i + 1;
+    while (j < text.size() && text[j] >= 0x20 && text[j] <= 0x2F) ++j;
+    if (j >= text.size() || text[j] < 0x30 || text[j] > 0x7E) {
+      ++broken_;
+      return j;
+    }
+    note_unknown(text.substr(start, j + 1 - start));
+    return j + 1;
   }
 
   int move(int to, int lo, int hi) {
@@ -389,6 +428,7 @@ class Reader {
   }
 
   bool utf8_;
+  int width_;
   Imported* out_;
   Canvas canvas_;
   int row_ = 0, col_ = 0;
@@ -410,9 +450,9 @@ std::string export_ansi(const Record& record, const ExportOptions& o) {
     uint8_t ch = record[static_cast<size_t>(i)];
     sgr_dos(&pen, pen_of(record[static_cast<size_t>(i) + 1]), &out);
     if (is_control_byte(ch)) {
-      out += "\x1b[=";
+      out += "\x1b[<";
       append_number(&out, ch);
-      out += "x ";
+      out += "h ";
     } else {
       out += static_cast<char>(ch);
     }
@@ -458,21 +498,33 @@ std::string export_txt(const Record& record) {
   return out;
 }
 
-bool import_ansi(std::string_view file, Imported* out) {
+namespace {
+
+// Both ANSI forms: a SAUCE width other than 80 is where the picture's rows
+// wrap; wider rows are cut to 80 columns, narrower ones end in blanks.
+void read_ansi(std::string_view file, bool utf8, Imported* out) {
   SauceFound sauce = find_sauce(file);
   out->notes = sauce.notes;
+  int width = kCols;
   if (sauce.present && sauce.sauce.data_type == kSauceCharacter && sauce.sauce.tinfo[0] != 0 &&
-      sauce.sauce.tinfo[0] != kCols)
-    out->notes.push_back("the SAUCE record gives a width of " + std::to_string(sauce.sauce.tinfo[0]) +
-                         " columns: the picture is read as 80 columns");
-  Reader(false, out).run(file.substr(0, sauce.content_size));
+      sauce.sauce.tinfo[0] != kCols) {
+    width = sauce.sauce.tinfo[0];
+    out->notes.push_back("the SAUCE record gives a width of " + std::to_string(width) +
+                         (width > kCols ? " columns: the picture is cut to 80 columns"
+                                        : " columns: the rest of each row is blank"));
+  }
+  Reader(utf8, width, out).run(file.substr(0, sauce.content_size));
+}
+
+}  // namespace
+
+bool import_ansi(std::string_view file, Imported* out) {
+  read_ansi(file, false, out);
   return true;
 }
 
 bool import_utf8ansi(std::string_view file, Imported* out) {
-  SauceFound sauce = find_sauce(file);
-  out->notes = sauce.notes;
-  Reader(true, out).run(file.substr(0, sauce.content_size));
+  read_ansi(file, true, out);
   return true;
 }
 
@@ -513,8 +565,8 @@ bool import_txt(std::string_view file, Imported* out) {
   if (col > 0) canvas.ensure_rows(row + 1);
   if (canvas.full())
     out->notes.push_back("the text goes on past " + std::to_string(kMaxImportRecords) + " screens: the rest is left out");
-  if (cut) out->notes.push_back(std::to_string(cut) + " lines are longer than 80 characters: they are cut to 80");
-  if (unknown) out->notes.push_back(std::to_string(unknown) + " characters outside code page 437 became '?'");
+  if (cut) out->notes.push_back(counted(cut, "line is", "lines are") + " longer than 80 characters: " + (cut == 1 ? "it is" : "they are") + " cut to 80");
+  if (unknown) out->notes.push_back(counted(unknown, "character", "characters") + " outside code page 437 became '?'");
   note_padding(canvas.rows(), &out->notes);
   out->records = canvas.records();
   return true;

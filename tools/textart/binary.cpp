@@ -108,8 +108,8 @@ bool import_bin(std::string_view file, Imported* out) {
     return false;
   }
   if (size % row_bytes != 0)
-    out->notes.push_back(std::to_string(size % row_bytes) + " bytes after the last whole row of " +
-                         std::to_string(width) + " cells are ignored");
+    out->notes.push_back(counted(size % row_bytes, "byte", "bytes") + " after the last whole row of " +
+                         std::to_string(width) + " cells " + (size % row_bytes == 1 ? "is" : "are") + " ignored");
   size_t rows = size / row_bytes;
   if (rows == 0) {
     out->error = "less than one row of " + std::to_string(width) + " cells";

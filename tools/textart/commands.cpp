@@ -136,8 +136,8 @@ Format pick_format(const char* command, const Options& o, const std::string& pat
     return *f;
   }
   auto f = format_of_path(path);
-  if (!f || (!exporting && *f == Format::png))
-    usage(command, "cannot tell the format from the name '" + path + "': give --format");
+  if (f && !exporting && *f == Format::png) usage(command, "a PNG picture cannot be imported");
+  if (!f) usage(command, "cannot tell the format from the name '" + path + "': give --format");
   return *f;
 }
 
