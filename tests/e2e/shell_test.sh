@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shell escape: the screen is handed to the command interpreter, whose
 # prompt carries the DOS PROMPT's reminder; Ctrl-C there does not end the
-# program; after exit the program's screen comes back.
+# program; after Exit, typed as the reminder spells it (DOS takes commands
+# in any case), the program's screen comes back.
 . "$(dirname "$0")/lib.sh"
 for shell in /bin/sh /bin/bash; do
   [ -x "$shell" ] || continue
@@ -14,7 +15,7 @@ for shell in /bin/sh /bin/bash; do
   e2e_send C-c
   e2e_type "echo still-here"; e2e_send Enter
   e2e_wait_for "still-here"
-  e2e_type "exit"; e2e_send Enter
+  e2e_type "Exit"; e2e_send Enter
   e2e_wait_for "back from the shell: 0"
   e2e_wait_for "vemra terminal check"
   e2e_send y
