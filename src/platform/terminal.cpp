@@ -808,7 +808,8 @@ int TerminalBackend::run_interpreter(const char* program) {
     text += "exec " + std::to_string(rc_pipe[0]) + "<&-\n";
     ssize_t w = ::write(rc_pipe[1], text.data(), text.size());
     close(rc_pipe[1]);
-    if (w != static_cast<ssize_t>(text.size())) {
+    // sh names only the descriptors 0-9 in a redirection.
+    if (w != static_cast<ssize_t>(text.size()) || rc_pipe[0] > 9) {
       close(rc_pipe[0]);
       rc_pipe[0] = -1;
     }

@@ -23,4 +23,16 @@ for shell in /bin/sh /bin/bash; do
   [ "$status" = 0 ] || e2e_fail "$shell: showrec ended with status $status after the shell"
   e2e_tmux kill-server
 done
+
+# With the descriptors 3-9 all in use, sh still starts and takes exit.
+E2E_ENV="COMSPEC=/bin/sh"
+e2e_start sh -c 'exec 3</dev/null 4</dev/null 5</dev/null 6</dev/null 7</dev/null 8</dev/null 9</dev/null
+exec "$0" shell' "$VEMRA_BIN_DIR/showrec"
+e2e_wait_for "vemra terminal check"
+e2e_send x
+e2e_wait_for "$E2E_DIR>"
+e2e_type "exit"; e2e_send Enter
+e2e_wait_for "back from the shell: 0"
+e2e_send y
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "showrec did not end normally after the shell"
 echo "shell: ok"
