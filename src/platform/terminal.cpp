@@ -793,19 +793,19 @@ int TerminalBackend::run_interpreter(const char* program) {
   const char* old_env = std::getenv("ENV");
   // The reminder says "Type Exit": DOS takes its commands in any case, so the
   // shell is taught Exit and EXIT, bash by functions in its environment, sh by
-  // a start-up file (ENV) read from a pipe, which closes itself and puts ENV
-  // back.
+  // a start-up file (ENV) read from a pipe, which closes itself, puts ENV
+  // back and then reads the user's own start-up file as sh would have. An ENV
+  // too long for the pipe to take at once is left alone (no words taught).
   int rc_pipe[2] = {-1, -1};
-  if (dos_prompt && is_sh && pipe2(rc_pipe, O_CLOEXEC) == 0) {
-    std::string text = "alias Exit=exit EXIT=exit\n";
+  if (dos_prompt && is_sh && (!old_env || std::strlen(old_env) < 2048) && pipe2(rc_pipe, O_CLOEXEC) == 0) {
+    std::string text = "exec " + std::to_string(rc_pipe[0]) + "<&-\nalias Exit=exit EXIT=exit\n";
     if (old_env) {
       std::string quoted;
       for (const char* c = old_env; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
-      text += "ENV='" + quoted + "'\n";
+      text += "ENV='" + quoted + "'\n[ -r \"$ENV\" ] && . \"$ENV\"\n";
     } else {
       text += "unset ENV\n";
     }
-    text += "exec " + std::to_string(rc_pipe[0]) + "<&-\n";
     ssize_t w = ::write(rc_pipe[1], text.data(), text.size());
     close(rc_pipe[1]);
     // sh names only the descriptors 0-9 in a redirection.
