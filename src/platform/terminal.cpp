@@ -785,14 +785,50 @@ int TerminalBackend::run_interpreter(const char* program) {
   base = base ? base + 1 : program;
   bool is_bash = std::strcmp(base, "bash") == 0;
   bool is_zsh = std::strcmp(base, "zsh") == 0;
+  bool is_sh = false;
+  for (const char* name : {"sh", "dash", "ash", "ksh", "mksh", "posh"})
+    if (std::strcmp(base, name) == 0) is_sh = true;
   std::vector<std::string> env_strings;
   const char* dos_prompt = std::getenv("PROMPT");
+  const char* old_env = std::getenv("ENV");
+  // The reminder says "Type Exit": DOS takes its commands in any case, so the
+  // shell is taught Exit and EXIT, bash by functions in its environment, sh by
+  // a start-up file (ENV) read from a pipe, which closes itself, puts ENV
+  // back and then reads the user's own start-up file as sh would have. An ENV
+  // too long for the pipe to take at once is left alone (no words taught).
+  int rc_pipe[2] = {-1, -1};
+  if (dos_prompt && is_sh && (!old_env || std::strlen(old_env) < 2048) && pipe2(rc_pipe, O_CLOEXEC) == 0) {
+    std::string text = "exec " + std::to_string(rc_pipe[0]) + "<&-\nalias Exit=exit EXIT=exit\n";
+    if (old_env) {
+      std::string quoted;
+      for (const char* c = old_env; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+      text += "ENV='" + quoted + "'\n[ -r \"$ENV\" ] && . \"$ENV\"\n";
+    } else {
+      text += "unset ENV\n";
+    }
+    ssize_t w = ::write(rc_pipe[1], text.data(), text.size());
+    close(rc_pipe[1]);
+    // sh names only the descriptors 0-9 in a redirection.
+    if (w != static_cast<ssize_t>(text.size()) || rc_pipe[0] > 9) {
+      close(rc_pipe[0]);
+      rc_pipe[0] = -1;
+    }
+  }
+  std::string rc_file = rc_pipe[0] >= 0 ? "/dev/fd/" + std::to_string(rc_pipe[0]) : "";
   for (char** e = environ; *e; ++e) {
     if (dos_prompt && (std::strncmp(*e, "PS1=", 4) == 0 || std::strncmp(*e, "PROMPT_COMMAND=", 15) == 0))
+      continue;
+    if (!rc_file.empty() && std::strncmp(*e, "ENV=", 4) == 0) continue;
+    if (dos_prompt && is_bash &&
+        (std::strncmp(*e, "BASH_FUNC_Exit%%=", 17) == 0 || std::strncmp(*e, "BASH_FUNC_EXIT%%=", 17) == 0))
       continue;
     env_strings.emplace_back(*e);
   }
   if (dos_prompt) env_strings.push_back("PS1=" + shell_prompt_from_dos(dos_prompt, is_zsh));
+  if (!rc_file.empty()) env_strings.push_back("ENV=" + rc_file);
+  if (dos_prompt && is_bash)
+    for (const char* name : {"Exit", "EXIT"})
+      env_strings.push_back(std::string("BASH_FUNC_") + name + "%%=() {  exit \"$@\"\n}");
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -826,6 +862,7 @@ int TerminalBackend::run_interpreter(const char* program) {
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
       close(status_pipe[0]);
+      if (rc_pipe[0] >= 0) fcntl(rc_pipe[0], F_SETFD, 0);
       execvpe(program, argv.data(), envp.data());
       int err = errno;
       ssize_t w = ::write(status_pipe[1], &err, sizeof err);
@@ -845,6 +882,7 @@ int TerminalBackend::run_interpreter(const char* program) {
     }
     close(status_pipe[0]);
   }
+  if (rc_pipe[0] >= 0) close(rc_pipe[0]);
 
   // The shell may have left the terminal to another process group.
   struct sigaction old_ttou;

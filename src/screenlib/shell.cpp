@@ -65,7 +65,10 @@ void shell_to_dos() {
   image.reset();
 
   pc::dos_set_drive(drive);
-  pc::dos_chdir(directory.c_str());
+  // Only a directory that changed is changed back: the DOS name of one whose
+  // host name holds a backslash would lead somewhere else.
+  std::string now;
+  if (!current_directory(&now) || now != directory) pc::dos_chdir(directory.c_str());
 
   locate(static_cast<int16_t>(row), static_cast<int16_t>(column));
 }

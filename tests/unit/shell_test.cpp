@@ -194,5 +194,21 @@ TEST_F(ShellTest, LongPromptAndDeepDirectoryAreKeptWhole) {
   EXPECT_EQ(current_dir(), cwd);
 }
 
+// The host names a directory with a backslash that its DOS name cannot tell
+// from a separator; the interpreter, a process of its own, left the
+// directory as it was, and the program stays in it.
+TEST_F(ShellTest, DirectoryTheDosNameCannotSpellIsKept) {
+  TempDir dir;
+  std::string script = write_script(dir);
+  ::setenv("COMSPEC", script.c_str(), 1);
+  std::filesystem::create_directories(dir.path() + "/a/b");
+  std::filesystem::create_directory(dir.path() + "/a\\b");
+  std::filesystem::current_path(dir.path() + "/a\\b");
+
+  shell_to_dos();
+
+  EXPECT_EQ(std::filesystem::current_path().string(), dir.path() + "/a\\b");
+}
+
 }  // namespace
 }  // namespace vemra::test
