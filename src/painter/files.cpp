@@ -195,8 +195,9 @@ void show_message_box(const char* const* lines, int count) {
 
 // ---- the operations --------------------------------------------------------------
 
-int16_t count_records(const char* name) {
-  FILE* f = pc::dos_fopen(name, "rb");
+namespace {
+
+int16_t count_open_records(FILE* f) {
   if (!f) return 0;
   long length = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -205,6 +206,17 @@ int16_t count_records(const char* name) {
   long records = length / kRecordBytes;
   return static_cast<int16_t>(records > 32767 ? 32767 : records);
 }
+
+// The records of the file a save writes. Reading a bare name falls back to
+// the shipped file of that name, which a save never touches: counting that
+// one would offer screen numbers the save then refuses.
+int16_t count_records_to_write(const char* name) {
+  return count_open_records(pc::dos_fopen_local(name, "rb"));
+}
+
+}  // namespace
+
+int16_t count_records(const char* name) { return count_open_records(pc::dos_fopen(name, "rb")); }
 
 int16_t ask_save() {
   save_screen(work_image);
@@ -249,7 +261,7 @@ SaveOutcome save_dialog() {
                         kFieldFill, "");
       char name[kPainterNameMax + 1];
       dialog_name(field_name, kSaveNameLength, name);
-      hint = int32_t{count_records(name)} + 1;
+      hint = int32_t{count_records_to_write(name)} + 1;
       // Padded over the window's room for it, so that a shorter number
       // does not read as the longer one shown before it.
       char text[8];

@@ -509,6 +509,31 @@ TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
   EXPECT_EQ(record_of(shipped, 1), pictures_[1]);
 }
 
+// The hint counts the file the save writes here, not the shipped one that
+// reading the same name finds.
+TEST_F(FilesTest, HintOfAShippedNameCountsTheFileHere) {
+  std::filesystem::create_directory("data");
+  write_pictures("data/vemra.scr", 3);
+  std::filesystem::copy("QOR.SCR", "data/QOR.SCR");
+  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
+  std::filesystem::create_directory("work");
+  std::filesystem::current_path("work");
+  keys_then({letter('Q'), pk::f10});
+  keys_then(typed("vemra.scr"));
+  keys_then({pk::enter, pk::esc});
+  leave_without_saving();
+  run_painter();
+  std::filesystem::current_path(dir_.path());
+  bool seen = false;
+  for (const auto& shot : shots()) {
+    // The waits in the number field (screen row 12, from column 34).
+    if (!shot.poll || !shot.blocking || shot.cursor.row != 11 || shot.cursor.col < 33) continue;
+    EXPECT_EQ(text_of(shot.screen, 14, 40, 44), "1    ");
+    seen = true;
+  }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(FilesTest, LongPathFromTheCommandLineIsSavedUnderItsWholeName) {
   std::string dir = dir_.path() + "/a-directory-with-a-rather-long-name";
   std::filesystem::create_directory(dir);
