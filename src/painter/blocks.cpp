@@ -165,7 +165,10 @@ void move_block(const Rect& b) {
 }
 
 void recolor_block(const Rect& b) {
-  int16_t kept_fg = painter.cur_fg, kept_bg = painter.cur_bg, kept_blink = painter.blink_add;
+  // The typing colour waits in saved_fg and saved_bg, as under Alt-C.
+  painter.saved_fg = painter.cur_fg;
+  painter.saved_bg = painter.cur_bg;
+  int16_t kept_blink = painter.blink_add;
   choose_color();  // after Escape the block takes the colour the dialog left
   read_window_path(painter.ui_file_name, 1, ui_image, 8, 36, 14, 66, 8, 25);
   locate(13, 44);
@@ -177,8 +180,8 @@ void recolor_block(const Rect& b) {
   paint_region(b.top, b.left, b.bottom, b.right,
                static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg,
                keep_mask);
-  painter.cur_fg = kept_fg;
-  painter.cur_bg = kept_bg;
+  painter.cur_fg = painter.saved_fg;
+  painter.cur_bg = painter.saved_bg;
   painter.blink_add = kept_blink;
   painter.screen_changed = 1;
 }

@@ -506,6 +506,7 @@ TEST_F(BlockTest, RecolourKeepsTheChosenNibbles) {
     picture();
     auto before = snapshot();
     painter.cur_fg = 7, painter.cur_bg = 0, painter.blink_add = 0;
+    painter.saved_fg = 3, painter.saved_bg = 5;
     at(2, 2);
     press_times(down, 3);
     press_times(right, 20);
@@ -525,6 +526,9 @@ TEST_F(BlockTest, RecolourKeepsTheChosenNibbles) {
     EXPECT_EQ(painter.cur_fg, 7);
     EXPECT_EQ(painter.cur_bg, 0);
     EXPECT_EQ(painter.blink_add, 0);
+    // The typing colour was kept where Alt-C keeps it too.
+    EXPECT_EQ(painter.saved_fg, 7);
+    EXPECT_EQ(painter.saved_bg, 0);
     EXPECT_EQ(painter.screen_changed, 1);
   }
 }
