@@ -388,6 +388,8 @@ void open_named_screen() {
   read_screen(painter.file_name, painter.record_no, work_image);
 }
 
+// "/" and letters only: on this host "/tmp/pic.scr" and "/2" are paths, not
+// switches, so an absolute path can be named on the command line.
 bool is_switch_argument(const char* text) {
   if (text[0] != '/' || text[1] == '\0') return false;
   for (const char* p = text + 1; *p; ++p)
