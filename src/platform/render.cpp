@@ -819,6 +819,18 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
     scroll_moved_rows(target, out);
   }
 
+  // A terminal that emboldens by drawing a glyph twice, a pixel apart
+  // (xterm with a font that has no bold face), paints a bold glyph a pixel
+  // into the next cell: when the glyph goes, that cell is painted again, so
+  // that no sliver of it stays.
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c + 1 < kCols; ++c) {
+      const Look& shown = shadow_[r][c];
+      bool bold = shown.bold || (profile_.colours == ColourDepth::ansi8 && shown.fg >= 8);
+      if (bold && !is_blank(shown) && !same_on_screen(shown, target[r][c]))
+        shadow_[r][c + 1].glyph = kUnknown;
+    }
+
   if (paint_changes(target, out)) {
     // A frame that jumps all over (a new picture) tells nothing of where
     // the next ones will go.

@@ -39,6 +39,9 @@ struct Vt {
     char32_t glyph = U'?';
     std::string fg = "?", bg = "?";
     bool bold = false, underline = false, blink = false, reverse = false;
+    // A sliver of the bold glyph on the left, as a terminal that emboldens
+    // by drawing twice a pixel apart leaves it until the cell is painted.
+    bool sliver = false;
   };
   int rows, cols;
   std::vector<std::vector<Cell>> grid;
@@ -129,6 +132,7 @@ struct Vt {
     Cell c = pen;
     c.glyph = g;
     grid[row][col] = c;
+    if (pen.bold && g != U' ' && col + 1 < cols) grid[row][col + 1].sliver = true;
     if (col == cols - 1)
       pending = true;
     else
@@ -635,6 +639,56 @@ TEST(Render, BlinkAndMonochromeAttributes) {
   EXPECT_TRUE(vt.grid[0][1].bold);
   EXPECT_TRUE(vt.grid[0][1].blink);
   EXPECT_FALSE(vt.grid[0][1].underline);
+}
+
+// With 8 colours a bright foreground is bold, as is intensity on the MDA; a
+// terminal that emboldens by drawing twice a pixel apart paints a sliver of
+// each bold glyph into the next cell. A glyph that goes must take its sliver
+// with it, also where the next cell does not change (a curtain of big block
+// letters sliding apart leaves no lines behind).
+TEST(Render, NoSliverOfAGoneBoldGlyphStays) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+    bool mono;
+    uint8_t bold_attr, plain_attr;
+  } cases[] = {
+      {"ansi8", profile(ColourDepth::ansi8, false, false), false, 0x1E, 0x17},
+      {"ansi8 bce rep", profile(ColourDepth::ansi8, true, true), false, 0x1B, 0x1F},
+      {"mono", profile(ColourDepth::indexed256, true, true), true, 0x0F, 0x07},
+  };
+  for (const auto& k : cases) {
+    Renderer renderer(k.p);
+    Vt vt(k.p.back_colour_erase);
+    uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) samples::put(cells, i / 80, i % 80, ' ', k.plain_attr);
+    for (int r = 2; r < 10; ++r)
+      for (int c = 6; c < 70; ++c)
+        if ((c + r) % 12 < 2) samples::put(cells, r, c, 0xDB, c < 40 ? k.bold_attr : k.plain_attr);
+    for (int step = 0; step < 12; ++step) {
+      std::string out;
+      renderer.frame(cells, k.mono, kCursorAt10x20, &out);
+      vt.feed(out);
+      for (int r = 0; r < 25; ++r)
+        for (int c = 1; c < 80; ++c) {
+          EXPECT_EQ(vt.grid[r][c].glyph, cells[r * 160 + c * 2] == 0xDB ? U'\u2588' : U' ');
+          const Vt::Cell& left = vt.grid[r][c - 1];
+          if (!vt.grid[r][c].sliver) continue;
+          EXPECT_TRUE(left.bold && left.glyph != U' ')
+              << k.name << " step " << step << ": a sliver at row " << r + 1 << ", column "
+              << c + 1;
+        }
+      if (::testing::Test::HasFailure()) return;
+      // The left half moves one column left, the right half one right.
+      for (int r = 0; r < 24; ++r) {
+        uint8_t* row = cells + r * 160;
+        std::memmove(row + 2, row + 4, (38 - step) * 2);
+        samples::put(cells, r, 39 - step, ' ', k.plain_attr);
+        std::memmove(row + (41 + step) * 2, row + (40 + step) * 2, (39 - step) * 2);
+        samples::put(cells, r, 40 + step, ' ', k.plain_attr);
+      }
+    }
+  }
 }
 
 TEST(Render, CodePage437GoesOutAsItsGlyphs) {
