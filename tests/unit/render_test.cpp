@@ -55,6 +55,9 @@ struct Vt {
     Cell pen;
   };
   std::optional<Saved> saved;  // DECSC
+  // xterm turns reverse video on or off with the background last given by
+  // SGR, which DECRC does not restore.
+  std::string sgr_background = "default";
   bool bce;
   bool cursor_visible = true;
   int decscusr = -1;
@@ -80,15 +83,17 @@ struct Vt {
       };
       if (v == 0) {
         pen = Cell{};
-        pen.fg = pen.bg = "default";
+        pen.fg = pen.bg = sgr_background = "default";
       } else if (v == 1) pen.bold = true;
       else if (v == 22) pen.bold = false;
       else if (v == 4) pen.underline = true;
       else if (v == 24) pen.underline = false;
       else if (v == 5) pen.blink = true;
       else if (v == 25) pen.blink = false;
-      else if (v == 7) pen.reverse = true;
-      else if (v == 27) pen.reverse = false;
+      else if (v == 7 || v == 27) {
+        pen.reverse = v == 7;
+        pen.bg = sgr_background;
+      }
       else if (v >= 30 && v <= 37) pen.fg = "ansi:" + std::to_string(v - 30);
       else if (v >= 90 && v <= 97) pen.fg = "ansi:" + std::to_string(v - 90 + 8);
       else if (v >= 40 && v <= 47) pen.bg = "ansi:" + std::to_string(v - 40);
@@ -96,6 +101,7 @@ struct Vt {
       else if (v == 38) colour(&pen.fg);
       else if (v == 48) colour(&pen.bg);
       else ADD_FAILURE() << "unexpected SGR " << v;
+      if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 48) sgr_background = pen.bg;
     }
   }
   Cell blank() const {
@@ -864,6 +870,56 @@ TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
 // A marked block losing or gaining a column: the column goes down line by
 // line (a repeat never runs on over cells that are right already), and
 // cells of two colours go colour by colour.
+// The position numbers on row 25 are written from a cursor saved in the
+// terminal. After DECRC, xterm turns reverse video on or off with the
+// background last set by SGR before the restore: the numbers, and what is
+// written after them, must still come out in their own colours (they once
+// showed in the typing colour's background).
+TEST(Render, ReverseVideoAfterARestoredCursorKeepsItsBackground) {
+  for (uint8_t typing : {uint8_t{0x98}, uint8_t{0x1E}, uint8_t{0x4F}}) {
+    SCOPED_TRACE(testing::Message() << "typing in " << std::hex << int(typing));
+    TerminalProfile p = kept(profile(ColourDepth::indexed256, true, true));
+    uint8_t cells[4000];
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
+    int row = 1, col = 1;
+    auto status = [&](bool whole) {
+      if (whole) {
+        samples::put_text(cells, 24, 0, "Row=", 0x70);
+        samples::put_text(cells, 24, 8, "Col=", 0x70);
+        samples::put_text(cells, 24, 17, "COLOR", typing);
+        samples::put_text(cells, 24, 25, "Rep   F1=Help   File: New File", 0x70);
+      }
+      samples::put_text(cells, 24, 4, (std::to_string(row) + " ").c_str(), 0x70);
+      samples::put_text(cells, 24, 12, (std::to_string(col) + " ").c_str(), 0x70);
+    };
+    Renderer r(p);
+    Vt vt(p.back_colour_erase);
+    auto show = [&](const std::string& what) {
+      std::string out;
+      r.frame(cells, false, {row - 1, col - 1, 6, 7, true}, &out);
+      vt.feed(out);
+      expect_shows(vt, cells, false, p.colours, what);
+    };
+    status(true);
+    show("start");
+    for (int line = 0; line < 3; ++line) {
+      std::string text = "ab Hello";
+      for (size_t i = 0; i < text.size(); ++i) {
+        samples::put(cells, row - 1, col - 1, static_cast<uint8_t>(text[i]), i < 3 ? 0x07 : typing);
+        ++col;
+        status(false);
+        show("typed at " + std::to_string(row) + "," + std::to_string(col));
+      }
+      ++row;
+      col = 1;
+      status(line == 1);
+      show("row " + std::to_string(row));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(Render, AColumnOfChangesGoesDownLineByLine) {
   struct Case {
     const char* name;
