@@ -41,9 +41,11 @@ constexpr size_t kMaxPendingBytes = 4096;
 // of their own, ordinary typing stays plain), the kitty keyboard protocol
 // flag 1 (the same, and Esc as CSI 27 u). Terminals that know none of them
 // ignore them. kitty keeps a stack per screen: push after entering the
-// alternate screen, pop before leaving it.
-constexpr const char* kKeyModesOn = "\x1b[?1036h\x1b[>4;1m\x1b[>1u";
-constexpr const char* kKeyModesOff = "\x1b[<u\x1b[>4m\x1b[?1036l";
+// alternate screen, pop before leaving it. metaSendsEscape is the user's
+// own setting: saved first (XTSAVE) and given back (XTRESTORE), and only
+// turned off where the terminal cannot give it back.
+constexpr const char* kKeyModesOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
+constexpr const char* kKeyModesOff = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?1036r";
 
 // ---- state the signal handlers need (async-signal-safe use only) ----------
 struct termios g_saved_termios;

@@ -1045,6 +1045,11 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
       EXPECT_NE(setup.find("\x1b[?1049h"), std::string::npos);  // alternate screen
       EXPECT_NE(setup.find("\x1b[>4;1m"), std::string::npos);   // modifyOtherKeys
       EXPECT_NE(setup.find("\x1b[>1u"), std::string::npos);     // kitty flag 1
+      // metaSendsEscape is saved before it is turned on, and given back as
+      // the user had it (XTSAVE, XTRESTORE), not simply turned off.
+      size_t save = setup.find("\x1b[?1036s"), on = setup.find("\x1b[?1036h");
+      EXPECT_NE(save, std::string::npos);
+      EXPECT_LT(save, on);
       termios raw;
       ASSERT_EQ(tcgetattr(slave, &raw), 0);
       EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -1068,6 +1073,8 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
       std::string leave = reader.take();
       EXPECT_NE(leave.find("\x1b[<u"), std::string::npos);
       EXPECT_NE(leave.find("\x1b[>4m"), std::string::npos);
+      EXPECT_LT(leave.find("\x1b[?1036l"), leave.find("\x1b[?1036r"));
+      EXPECT_NE(leave.find("\x1b[?1036r"), std::string::npos);
       EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
       pc::install_backend(nullptr, pc::Settings{});
     }
