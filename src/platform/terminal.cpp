@@ -873,6 +873,10 @@ void TerminalBackend::exit_program(int status) {
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());
+    // Keys typed ahead (the next command, typed while the credits roll)
+    // wait in the PC's keyboard buffer for the command interpreter: they
+    // are the shell's.
+    hand_keys_to_shell();
   }
   std::fflush(nullptr);
   std::exit(status);
