@@ -875,8 +875,15 @@ void TerminalBackend::exit_program(int status) {
     write_all_raw(out_fd_, rows.data(), rows.size());
     // Keys typed ahead (the next command, typed while the credits roll)
     // wait in the PC's keyboard buffer for the command interpreter: they
-    // are the shell's.
-    hand_keys_to_shell();
+    // are the shell's. More than a person types ahead is a flood or a
+    // paste still coming in: that stays where it is, unread, and what the
+    // program holds of it goes.
+    int unread = 0;
+    if (::ioctl(in_fd_, FIONREAD, &unread) != 0) unread = 0;
+    constexpr size_t kMostTypedAhead = 256;
+    if (static_cast<size_t>(keys_buffered()) * 8 + pending_.size() + static_cast<size_t>(unread) <=
+        kMostTypedAhead)
+      hand_keys_to_shell();
   }
   std::fflush(nullptr);
   std::exit(status);
