@@ -105,6 +105,10 @@ DecodeStep with_alt(DecodeStep step) {
   if (c == 9) return make_key(step.length, 0, 165);     // Alt-Tab
   if (c == 13) return make_key(step.length, 0, 28);     // Alt-Enter
   if (c == ' ') return make_key(step.length, ' ', 57);  // the PC types a space
+  // Ctrl-Alt + a letter: on the PC, Alt wins and the key is Alt + the
+  // letter (Ctrl-J stays out: it is also Ctrl-Enter).
+  if (c >= 1 && c <= 26 && c != 10)
+    return make_key(step.length, 0, us_scan_code(static_cast<uint8_t>('a' + c - 1)));
   if (c > ' ' && c < 0x7F) {
     uint8_t scan = us_scan_code(c);
     if (scan) return make_key(step.length, 0, scan);

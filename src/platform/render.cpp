@@ -262,6 +262,7 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
     *s += p;
   };
   to->swapped = false;
+  to->reverse_background = -1;
   Effective t = effective(*to);
   std::string full = "0";
   if (t.bold) full += ";1";
@@ -277,6 +278,7 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
   if (!from.valid) return full;
   // Only what changes, with the colours as they are or the other way round.
   Effective f = effective(from);
+  int kept_background = -1;
   auto incremental = [&](bool swap) {
     Sgr want = *to;
     want.swapped = swap;
@@ -292,18 +294,29 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
       const std::string& fg = colour_[0][to_fg & 15];
       const std::string& bg = colour_[1][to_bg & 15];
       if (colour_[0][from_fg & 15] != fg) add(&inc, fg);
-      if (colour_[1][from_bg & 15] != bg) add(&inc, bg);
+      int given = from.reverse_background;
+      bool stale = given == Sgr::kAnyBackground || (given >= 0 && colour_[1][given & 15] != bg);
+      bool toggles = f.reverse != w.reverse;
+      if (colour_[1][from_bg & 15] != bg || (toggles && stale))
+        add(&inc, bg);
+      else if (!toggles)
+        kept_background = given;
     }
     return inc;
   };
   std::string best = full;
   std::string inc = incremental(false);
-  if (inc.size() < best.size()) best = inc;
+  if (inc.size() < best.size()) {
+    best = inc;
+    to->reverse_background = kept_background;
+  }
   if (may_swap && can_swap(*to)) {
+    kept_background = -1;
     inc = incremental(true);
     if (inc.size() < best.size()) {
       best = inc;
       to->swapped = true;
+      to->reverse_background = kept_background;
     }
   }
   return best;
@@ -446,7 +459,12 @@ bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool 
   }
   *out += best;
   if (restore) {
+    int given = !sgr_.valid                     ? Sgr::kAnyBackground
+                : sgr_.reverse_background >= 0 ? sgr_.reverse_background
+                : sgr_.swapped                 ? sgr_.fg
+                                               : sgr_.bg;
     sgr_ = saved_sgr_;
+    sgr_.reverse_background = given;
     frames_since_saved_used_ = 0;
   }
   cur_row_ = row;
@@ -818,6 +836,18 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
   } else {
     scroll_moved_rows(target, out);
   }
+
+  // A terminal that emboldens by drawing a glyph twice, a pixel apart
+  // (xterm with a font that has no bold face), paints a bold glyph a pixel
+  // into the next cell: when the glyph goes, that cell is painted again, so
+  // that no sliver of it stays.
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c + 1 < kCols; ++c) {
+      const Look& shown = shadow_[r][c];
+      bool bold = shown.bold || (profile_.colours == ColourDepth::ansi8 && shown.fg >= 8);
+      if (bold && !is_blank(shown) && !same_on_screen(shown, target[r][c]))
+        shadow_[r][c + 1].glyph = kUnknown;
+    }
 
   if (paint_changes(target, out)) {
     // A frame that jumps all over (a new picture) tells nothing of where

@@ -91,6 +91,12 @@ class Renderer {
     // The terminal was given the two colours the other way round with
     // reverse video: what it shows is the same.
     bool swapped = false;
+    // xterm turns reverse video on or off with the background last given
+    // by SGR, which DECRC does not restore: after a restore, that
+    // background (as the terminal was given it; kAnyBackground when not
+    // known), else -1.
+    int reverse_background = -1;
+    static constexpr int kAnyBackground = 16;
     // Equal when the terminal shows the same, however it was told.
     bool operator==(const Sgr& o) const {
       return valid == o.valid && fg == o.fg && bg == o.bg && bold == o.bold &&

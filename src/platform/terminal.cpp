@@ -41,9 +41,11 @@ constexpr size_t kMaxPendingBytes = 4096;
 // of their own, ordinary typing stays plain), the kitty keyboard protocol
 // flag 1 (the same, and Esc as CSI 27 u). Terminals that know none of them
 // ignore them. kitty keeps a stack per screen: push after entering the
-// alternate screen, pop before leaving it.
-constexpr const char* kKeyModesOn = "\x1b[?1036h\x1b[>4;1m\x1b[>1u";
-constexpr const char* kKeyModesOff = "\x1b[<u\x1b[>4m\x1b[?1036l";
+// alternate screen, pop before leaving it. metaSendsEscape is the user's
+// own setting: saved first (XTSAVE) and given back (XTRESTORE), and only
+// turned off where the terminal cannot give it back.
+constexpr const char* kKeyModesOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
+constexpr const char* kKeyModesOff = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?1036r";
 
 // ---- state the signal handlers need (async-signal-safe use only) ----------
 struct termios g_saved_termios;
@@ -909,6 +911,17 @@ void TerminalBackend::exit_program(int status) {
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());
+    // Keys typed ahead (the next command, typed while the credits roll)
+    // wait in the PC's keyboard buffer for the command interpreter: they
+    // are the shell's. More than a person types ahead is a flood or a
+    // paste still coming in: that stays where it is, unread, and what the
+    // program holds of it goes.
+    int unread = 0;
+    if (::ioctl(in_fd_, FIONREAD, &unread) != 0) unread = 0;
+    constexpr size_t kMostTypedAhead = 256;
+    if (static_cast<size_t>(keys_buffered()) * 8 + pending_.size() + static_cast<size_t>(unread) <=
+        kMostTypedAhead)
+      hand_keys_to_shell();
   }
   std::fflush(nullptr);
   std::exit(status);

@@ -39,6 +39,9 @@ struct Vt {
     char32_t glyph = U'?';
     std::string fg = "?", bg = "?";
     bool bold = false, underline = false, blink = false, reverse = false;
+    // A sliver of the bold glyph on the left, as a terminal that emboldens
+    // by drawing twice a pixel apart leaves it until the cell is painted.
+    bool sliver = false;
   };
   int rows, cols;
   std::vector<std::vector<Cell>> grid;
@@ -52,6 +55,9 @@ struct Vt {
     Cell pen;
   };
   std::optional<Saved> saved;  // DECSC
+  // xterm turns reverse video on or off with the background last given by
+  // SGR, which DECRC does not restore.
+  std::string sgr_background = "default";
   bool bce;
   bool cursor_visible = true;
   int decscusr = -1;
@@ -77,15 +83,17 @@ struct Vt {
       };
       if (v == 0) {
         pen = Cell{};
-        pen.fg = pen.bg = "default";
+        pen.fg = pen.bg = sgr_background = "default";
       } else if (v == 1) pen.bold = true;
       else if (v == 22) pen.bold = false;
       else if (v == 4) pen.underline = true;
       else if (v == 24) pen.underline = false;
       else if (v == 5) pen.blink = true;
       else if (v == 25) pen.blink = false;
-      else if (v == 7) pen.reverse = true;
-      else if (v == 27) pen.reverse = false;
+      else if (v == 7 || v == 27) {
+        pen.reverse = v == 7;
+        pen.bg = sgr_background;
+      }
       else if (v >= 30 && v <= 37) pen.fg = "ansi:" + std::to_string(v - 30);
       else if (v >= 90 && v <= 97) pen.fg = "ansi:" + std::to_string(v - 90 + 8);
       else if (v >= 40 && v <= 47) pen.bg = "ansi:" + std::to_string(v - 40);
@@ -93,6 +101,7 @@ struct Vt {
       else if (v == 38) colour(&pen.fg);
       else if (v == 48) colour(&pen.bg);
       else ADD_FAILURE() << "unexpected SGR " << v;
+      if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 48) sgr_background = pen.bg;
     }
   }
   Cell blank() const {
@@ -129,6 +138,7 @@ struct Vt {
     Cell c = pen;
     c.glyph = g;
     grid[row][col] = c;
+    if (pen.bold && g != U' ' && col + 1 < cols) grid[row][col + 1].sliver = true;
     if (col == cols - 1)
       pending = true;
     else
@@ -637,6 +647,56 @@ TEST(Render, BlinkAndMonochromeAttributes) {
   EXPECT_FALSE(vt.grid[0][1].underline);
 }
 
+// With 8 colours a bright foreground is bold, as is intensity on the MDA; a
+// terminal that emboldens by drawing twice a pixel apart paints a sliver of
+// each bold glyph into the next cell. A glyph that goes must take its sliver
+// with it, also where the next cell does not change (a curtain of big block
+// letters sliding apart leaves no lines behind).
+TEST(Render, NoSliverOfAGoneBoldGlyphStays) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+    bool mono;
+    uint8_t bold_attr, plain_attr;
+  } cases[] = {
+      {"ansi8", profile(ColourDepth::ansi8, false, false), false, 0x1E, 0x17},
+      {"ansi8 bce rep", profile(ColourDepth::ansi8, true, true), false, 0x1B, 0x1F},
+      {"mono", profile(ColourDepth::indexed256, true, true), true, 0x0F, 0x07},
+  };
+  for (const auto& k : cases) {
+    Renderer renderer(k.p);
+    Vt vt(k.p.back_colour_erase);
+    uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) samples::put(cells, i / 80, i % 80, ' ', k.plain_attr);
+    for (int r = 2; r < 10; ++r)
+      for (int c = 6; c < 70; ++c)
+        if ((c + r) % 12 < 2) samples::put(cells, r, c, 0xDB, c < 40 ? k.bold_attr : k.plain_attr);
+    for (int step = 0; step < 12; ++step) {
+      std::string out;
+      renderer.frame(cells, k.mono, kCursorAt10x20, &out);
+      vt.feed(out);
+      for (int r = 0; r < 25; ++r)
+        for (int c = 1; c < 80; ++c) {
+          EXPECT_EQ(vt.grid[r][c].glyph, cells[r * 160 + c * 2] == 0xDB ? U'\u2588' : U' ');
+          const Vt::Cell& left = vt.grid[r][c - 1];
+          if (!vt.grid[r][c].sliver) continue;
+          EXPECT_TRUE(left.bold && left.glyph != U' ')
+              << k.name << " step " << step << ": a sliver at row " << r + 1 << ", column "
+              << c + 1;
+        }
+      if (::testing::Test::HasFailure()) return;
+      // The left half moves one column left, the right half one right.
+      for (int r = 0; r < 24; ++r) {
+        uint8_t* row = cells + r * 160;
+        std::memmove(row + 2, row + 4, (38 - step) * 2);
+        samples::put(cells, r, 39 - step, ' ', k.plain_attr);
+        std::memmove(row + (41 + step) * 2, row + (40 + step) * 2, (39 - step) * 2);
+        samples::put(cells, r, 40 + step, ' ', k.plain_attr);
+      }
+    }
+  }
+}
+
 TEST(Render, CodePage437GoesOutAsItsGlyphs) {
   struct Case {
     uint8_t ch;
@@ -810,6 +870,56 @@ TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
 // A marked block losing or gaining a column: the column goes down line by
 // line (a repeat never runs on over cells that are right already), and
 // cells of two colours go colour by colour.
+// The position numbers on row 25 are written from a cursor saved in the
+// terminal. After DECRC, xterm turns reverse video on or off with the
+// background last set by SGR before the restore: the numbers, and what is
+// written after them, must still come out in their own colours (they once
+// showed in the typing colour's background).
+TEST(Render, ReverseVideoAfterARestoredCursorKeepsItsBackground) {
+  for (uint8_t typing : {uint8_t{0x98}, uint8_t{0x1E}, uint8_t{0x4F}}) {
+    SCOPED_TRACE(testing::Message() << "typing in " << std::hex << int(typing));
+    TerminalProfile p = kept(profile(ColourDepth::indexed256, true, true));
+    uint8_t cells[4000];
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
+    int row = 1, col = 1;
+    auto status = [&](bool whole) {
+      if (whole) {
+        samples::put_text(cells, 24, 0, "Row=", 0x70);
+        samples::put_text(cells, 24, 8, "Col=", 0x70);
+        samples::put_text(cells, 24, 17, "COLOR", typing);
+        samples::put_text(cells, 24, 25, "Rep   F1=Help   File: New File", 0x70);
+      }
+      samples::put_text(cells, 24, 4, (std::to_string(row) + " ").c_str(), 0x70);
+      samples::put_text(cells, 24, 12, (std::to_string(col) + " ").c_str(), 0x70);
+    };
+    Renderer r(p);
+    Vt vt(p.back_colour_erase);
+    auto show = [&](const std::string& what) {
+      std::string out;
+      r.frame(cells, false, {row - 1, col - 1, 6, 7, true}, &out);
+      vt.feed(out);
+      expect_shows(vt, cells, false, p.colours, what);
+    };
+    status(true);
+    show("start");
+    for (int line = 0; line < 3; ++line) {
+      std::string text = "ab Hello";
+      for (size_t i = 0; i < text.size(); ++i) {
+        samples::put(cells, row - 1, col - 1, static_cast<uint8_t>(text[i]), i < 3 ? 0x07 : typing);
+        ++col;
+        status(false);
+        show("typed at " + std::to_string(row) + "," + std::to_string(col));
+      }
+      ++row;
+      col = 1;
+      status(line == 1);
+      show("row " + std::to_string(row));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(Render, AColumnOfChangesGoesDownLineByLine) {
   struct Case {
     const char* name;
@@ -935,6 +1045,11 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
       EXPECT_NE(setup.find("\x1b[?1049h"), std::string::npos);  // alternate screen
       EXPECT_NE(setup.find("\x1b[>4;1m"), std::string::npos);   // modifyOtherKeys
       EXPECT_NE(setup.find("\x1b[>1u"), std::string::npos);     // kitty flag 1
+      // metaSendsEscape is saved before it is turned on, and given back as
+      // the user had it (XTSAVE, XTRESTORE), not simply turned off.
+      size_t save = setup.find("\x1b[?1036s"), on = setup.find("\x1b[?1036h");
+      EXPECT_NE(save, std::string::npos);
+      EXPECT_LT(save, on);
       termios raw;
       ASSERT_EQ(tcgetattr(slave, &raw), 0);
       EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -958,6 +1073,8 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
       std::string leave = reader.take();
       EXPECT_NE(leave.find("\x1b[<u"), std::string::npos);
       EXPECT_NE(leave.find("\x1b[>4m"), std::string::npos);
+      EXPECT_LT(leave.find("\x1b[?1036l"), leave.find("\x1b[?1036r"));
+      EXPECT_NE(leave.find("\x1b[?1036r"), std::string::npos);
       EXPECT_NE(leave.find("\x1b[?1049l"), std::string::npos);
       pc::install_backend(nullptr, pc::Settings{});
     }
