@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -660,6 +661,42 @@ TEST(Render, CodePage437GoesOutAsItsGlyphs) {
     char buf[4];
     size_t n = utf8_encode(vt.grid[0][0].glyph, buf);
     EXPECT_EQ(std::string(buf, n), k.utf8) << std::hex << int(k.ch);
+  }
+}
+
+// tmux, and terminals that take xterm's description without its REP,
+// repeat no glyph beyond ASCII: a box line repeated there would show as its
+// first and last cells only. ncurses holds back the same way.
+TEST(Render, OnlyAsciiGlyphsAreRepeated) {
+  struct Case {
+    uint8_t ch;
+    bool repeated;
+  } cases[] = {{'-', true}, {'=', true}, {0xCD, false}, {0xC4, false}, {0xDB, false}, {0x01, false}};
+  for (const auto& k : cases) {
+    uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) {
+      cells[i * 2] = k.ch;
+      cells[i * 2 + 1] = 7;
+    }
+    Renderer r(profile(ColourDepth::indexed256, true, true));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    bool has_rep = false;
+    for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+      size_t j = i + 2;
+      while (j < out.size() && std::isdigit(static_cast<unsigned char>(out[j]))) ++j;
+      if (j > i + 2 && j < out.size() && out[j] == 'b') has_rep = true;
+    }
+    EXPECT_EQ(has_rep, k.repeated) << std::hex << int(k.ch);
+    Vt vt(true);
+    vt.feed(out);
+    char buf[4];
+    std::string want(buf, utf8_encode(kCp437ToUnicode[k.ch], buf));
+    for (int row : {0, 12, 24})
+      for (int col : {0, 1, 40, 79}) {
+        size_t n = utf8_encode(vt.grid[row][col].glyph, buf);
+        EXPECT_EQ(std::string(buf, n), want) << std::hex << int(k.ch) << " " << row << "," << col;
+      }
   }
 }
 
