@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The picture is whole and right under every terminal type people run with
+# (also a look-alike's description inside tmux), and a terminal type the
+# program cannot use is refused with a clear message and status 2.
+. "$(dirname "$0")/lib.sh"
+file="$VEMRA_DATA_DIR/vemra.scr"
+[ -r "$file" ] || { echo "no compiled $file" >&2; exit 1; }
+
+for term in tmux-256color screen screen-256color xterm xterm-256color linux vt100 vt220 ansi; do
+  for size in 80x25 120x40; do
+    E2E_SIZE=$size E2E_ENV="TERM=$term COLORTERM=truecolor"
+    e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
+    e2e_wait_picture 10 "$file" 1 || exit 1
+    e2e_send Space
+    status="$(e2e_wait_exit)"
+    [ "$status" = 0 ] || e2e_fail "TERM=$term $size: scrtool show ended with status $status"
+  done
+done
+E2E_SIZE=80x25
+
+# Refused before the terminal is touched: the message is all there is.
+refused() {
+  local what="$1" message="$2" status
+  shift 2
+  e2e_start "$@"
+  status="$(e2e_wait_exit)"
+  [ "$status" = 2 ] || e2e_fail "$what: status $status, not 2"
+  e2e_screen | tr -d '\n' | grep -qF "$message" || e2e_fail "$what: no message '$message'"
+}
+E2E_ENV="TERM=dumb"
+refused "TERM=dumb" "scrtool: cannot use this terminal: the terminal type 'dumb' has no ANSI cursor addressing" \
+  "$VEMRA_BIN_DIR/scrtool" show "$file"
+E2E_ENV="TERM=no-such-terminal"
+refused "an unknown TERM" "the terminal type 'no-such-terminal' is not in the terminfo database" \
+  "$VEMRA_BIN_DIR/scrtool" show "$file"
+E2E_ENV=""
+refused "TERM unset" "scrtool: cannot use this terminal: TERM is not set" \
+  env -u TERM "$VEMRA_BIN_DIR/scrtool" show "$file"
+echo "terminal types: ok"
