@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -302,6 +306,37 @@ std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
   return out;
 }
 
+bool charset_takes_utf8(const std::string& codeset) {
+  std::string c;
+  for (char ch : codeset)
+    if (ch != '-' && ch != '_') c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return c.empty() || c == "UTF8" || c == "ANSIX3.41968" || c == "ASCII" || c == "USASCII" ||
+         c == "POSIX";
+}
+
+std::string locale_charset(std::string* variable) {
+  variable->clear();
+  const char* name = nullptr;
+  for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = std::getenv(v); value && *value) {
+      *variable = v;
+      name = value;
+      break;
+    }
+  // Asked of a locale object of our own: the program's global locale (and
+  // with it every character class and case change) stays "C".
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    std::string codeset = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    return codeset;
+  }
+  if (!name) return "";
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return "";
+  std::string codeset = dot + 1;
+  return codeset.substr(0, codeset.find('@'));
+}
+
 TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
                                  HostClock* clock)
     : program_(program_name ? program_name : "vemra"),
@@ -315,6 +350,15 @@ TerminalBackend::~TerminalBackend() { stop(); }
 bool TerminalBackend::start(std::string* error) {
   TerminfoStrings caps;
   if (!terminfo_setup(out_fd_, &caps, error)) return false;
+  std::string variable;
+  if (std::string codeset = locale_charset(&variable); !charset_takes_utf8(codeset)) {
+    const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
+    *error = "the locale (" + variable + "=" + (value ? value : "") +
+             ") has the character set " + codeset +
+             ", but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, "
+             "say) in a UTF-8 terminal";
+    return false;
+  }
   if (tcgetattr(in_fd_, &g_saved_termios) != 0) {
     *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;

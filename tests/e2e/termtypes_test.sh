@@ -36,4 +36,21 @@ refused "an unknown TERM" "the terminal type 'no-such-terminal' is not in the te
 E2E_ENV=""
 refused "TERM unset" "scrtool: cannot use this terminal: TERM is not set" \
   env -u TERM "$VEMRA_BIN_DIR/scrtool" show "$file"
+
+# The C locale names no character set of the terminal's: the picture goes out
+# as UTF-8, as nearly every terminal takes it.
+E2E_ENV="LANG=C LC_ALL=C COLORTERM=truecolor"
+e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
+e2e_wait_picture 10 "$file" 1 || exit 1
+e2e_send Space
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "LANG=C: scrtool show did not end with status 0"
+# A locale of another character set says the terminal shows that set, where
+# UTF-8 would come out as wrong characters: refused, saying why. Where the
+# locale can be built, the installed one is used; else only its name tells.
+loc="$E2E_DIR/locales"
+mkdir -p "$loc"
+localedef -i en_US -f ISO-8859-1 "$loc/en_US.ISO-8859-1" >/dev/null 2>&1 || true
+E2E_ENV="LOCPATH=$loc LANG=C.UTF-8 LC_ALL= LC_CTYPE=en_US.ISO-8859-1"
+refused "a Latin-1 locale" "the locale (LC_CTYPE=en_US.ISO-8859-1) has the character set ISO-8859-1, but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, say) in a UTF-8 terminal" \
+  "$VEMRA_BIN_DIR/qor"
 echo "terminal types: ok"

@@ -1093,6 +1093,42 @@ TEST(TerminalOnPty, NoFrameIsWastedAtStartOrExit) {
 namespace vemra::test {
 namespace {
 
+// UTF-8 goes out where the locale is UTF-8 or names no character set of the
+// terminal's (the C locale); a locale of another set is refused.
+TEST(TerminalLocale, OnlyAnotherCharacterSetIsRefused) {
+  for (const char* ok : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ASCII", ""})
+    EXPECT_TRUE(pc::charset_takes_utf8(ok)) << ok;
+  for (const char* no : {"ISO-8859-1", "ISO-8859-15", "KOI8-R", "EUC-JP", "CP1252"})
+    EXPECT_FALSE(pc::charset_takes_utf8(no)) << no;
+
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"LC_ALL", {}}, {"LC_CTYPE", {}}, {"LANG", {}}};
+  for (auto& v : saved)
+    if (const char* s = std::getenv(v.name)) v.value = s;
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang, *variable, *charset;
+  } cases[] = {
+      {"C", "xx_XX.ISO-8859-2", "C.UTF-8", "LC_ALL", "ANSI_X3.4-1968"},
+      {"C.UTF-8", nullptr, nullptr, "LC_ALL", "UTF-8"},
+      // Not installed: the name tells.
+      {"", "xx_XX.ISO-8859-2@euro", "C.UTF-8", "LC_CTYPE", "ISO-8859-2"},
+      {nullptr, nullptr, "xx_XX.UTF-8", "LANG", "UTF-8"},
+      {nullptr, nullptr, "xx_XX", "LANG", ""},
+      {nullptr, nullptr, nullptr, "", "ANSI_X3.4-1968"},
+  };
+  for (const auto& k : cases) {
+    const char* values[] = {k.lc_all, k.lc_ctype, k.lang};
+    for (int i = 0; i < 3; ++i)
+      values[i] ? setenv(saved[i].name, values[i], 1) : unsetenv(saved[i].name);
+    std::string variable;
+    EXPECT_EQ(pc::locale_charset(&variable), k.charset) << k.variable;
+    EXPECT_EQ(variable, k.variable);
+  }
+  for (auto& v : saved) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
+}
+
 TEST(ShellPrompt, DosPromptBecomesTheShellsOwnWithLiteralTextQuoted) {
   EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit to return to Program$_$P$G", false),
             "Type Exit to return to Program\n${PWD}>");
