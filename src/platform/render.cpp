@@ -245,14 +245,17 @@ bool Renderer::can_swap(const Sgr& s) const {
 }
 
 std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const {
-  // What the terminal is asked for: with 8 colours a bright foreground is
-  // bold; without colour a coloured background is reverse video.
+  // What the terminal is asked for: with 8 colours or none a bright
+  // foreground is bold; without colour a coloured background is reverse
+  // video.
   struct Effective {
     bool bold, underline, blink, reverse;
   };
   auto effective = [&](const Sgr& s) {
     Effective e{s.bold, s.underline, s.blink, s.swapped};
-    if (profile_.colours == ColourDepth::ansi8 && s.fg >= 8) e.bold = true;
+    if ((profile_.colours == ColourDepth::ansi8 || profile_.colours == ColourDepth::none) &&
+        s.fg >= 8)
+      e.bold = true;
     if (profile_.colours == ColourDepth::none) e.reverse = s.bg != 0;
     return e;
   };

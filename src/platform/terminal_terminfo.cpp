@@ -71,7 +71,11 @@ TerminalProfile profile_from_terminfo(Palette palette) {
   bool direct = flag_cap("RGB") || flag_cap("Tc") ||
                 (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                std::strcmp(colorterm, "24bit") == 0));
-  if (palette == Palette::terminal16)
+  // NO_COLOR: the user wants no colour from any program; the picture keeps
+  // what a terminal without colour shows.
+  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour)
+    p.colours = ColourDepth::none;
+  else if (palette == Palette::terminal16)
     p.colours = colours >= 16 || direct ? ColourDepth::ansi16
                 : colours >= 8          ? ColourDepth::ansi8
                                         : ColourDepth::none;

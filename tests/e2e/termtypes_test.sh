@@ -18,6 +18,29 @@ for term in tmux-256color screen screen-256color xterm xterm-256color linux vt10
 done
 E2E_SIZE=80x25
 
+# NO_COLOR: the picture whole, as a terminal without colour shows it
+# (coloured backgrounds in reverse video, bright text bold), and no colour
+# named anywhere, not even on a terminal of 24-bit colour.
+src="$(dirname "$0")/../../data/vemra.scr.src"
+expected="$(awk '/^screen 1( |$)/ {on = 1; next} on && /^\|/ {print; if (++n == 25) exit}' "$src" |
+  sed -e 's/^|//' -e 's/|$//' -e 's/[[:space:]]*$//')"
+E2E_ENV="NO_COLOR=1 COLORTERM=truecolor"
+e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
+for ((i = 0; i < 250; i++)); do
+  got="$(e2e_screen | sed -e 's/[[:space:]]*$//')"
+  [ "$got" = "$expected" ] && break
+  sleep 0.02
+done
+[ "$got" = "$expected" ] || e2e_fail "NO_COLOR: the screen differs from screen 1 of the source"
+colours="$(e2e_screen_colours)"
+if grep -qE $'\e\\[([0-9]*;)*(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]' <<<"$colours"; then
+  e2e_fail "NO_COLOR: colours on the screen"
+fi
+grep -qF $'\e[0;7m' <<<"$colours" || e2e_fail "NO_COLOR: no reverse video for the blue frame"
+grep -qF $'\e[1;7m' <<<"$colours" || e2e_fail "NO_COLOR: no bold for the bright title"
+e2e_send Space
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "NO_COLOR: scrtool show did not end with status 0"
+
 # Refused before the terminal is touched: the message is all there is.
 refused() {
   local what="$1" message="$2" status

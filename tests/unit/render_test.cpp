@@ -588,6 +588,17 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   // Eight colours: a bright foreground is bold.
   std::string c8 = out_for(ColourDepth::ansi8);
   EXPECT_NE(c8.find("\x1b[1;44mY"), std::string::npos);  // 33 is current already
+  // No colour: a coloured background is reverse video, a bright foreground
+  // bold, and nothing names a colour.
+  std::string none = out_for(ColourDepth::none);
+  Vt vt(false);
+  vt.feed(none);
+  EXPECT_FALSE(vt.grid[0][0].reverse || vt.grid[0][0].bold);
+  EXPECT_TRUE(vt.grid[0][1].reverse);
+  EXPECT_TRUE(vt.grid[0][1].bold);
+  EXPECT_FALSE(vt.grid[0][2].reverse || vt.grid[0][2].bold);
+  EXPECT_EQ(vt.grid[0][1].fg, "default");
+  EXPECT_EQ(vt.grid[0][1].bg, "default");
 }
 
 TEST(Render, BlinkAndMonochromeAttributes) {
