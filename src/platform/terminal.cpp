@@ -58,6 +58,7 @@ char g_enter_seq[512];
 size_t g_enter_len = 0;
 char g_leave_seq[512];
 size_t g_leave_len = 0;
+bool g_no_alternate_screen = false;  // terminfo has no smcup: one screen only
 volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
@@ -380,6 +381,10 @@ bool TerminalBackend::start(std::string* error) {
   std::string enter = caps.enter_screen + caps.keypad_on + kKeyModesOn;
   std::string leave = std::string(kKeyModesOff) + caps.keypad_off + renderer_.reset_sequence() +
                       caps.leave_screen;
+  // With one screen only (the Linux console, a VT100) the picture stays: the
+  // shell goes on below it, on a fresh last line, not in the middle of it.
+  g_no_alternate_screen = caps.enter_screen.empty();
+  if (g_no_alternate_screen) leave += "\x1b[999;1H\r\n";
   if (!copy_seq(enter, g_enter_seq, sizeof g_enter_seq, &g_enter_len) ||
       !copy_seq(leave, g_leave_seq, sizeof g_leave_seq, &g_leave_len)) {
     *error = "the terminal description has implausibly long strings";
@@ -912,6 +917,8 @@ void TerminalBackend::exit_program(int status) {
     // last screen is shown once, on the normal screen.
     uint16_t segment = displayed_segment();
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
+    // With one screen only, what the last frame showed is still there.
+    if (g_no_alternate_screen) rows = "\x1b[H\x1b[J" + rows;
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());
