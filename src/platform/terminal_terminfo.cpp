@@ -46,7 +46,9 @@ bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
   int err = 0;
   TERMINAL* previous = cur_term;  // a backend started again loads it anew
   if (setupterm(nullptr, fd, &err) != OK) {
-    *error = err == 0 ? std::string("the terminal type '") + term + "' is not in the terminfo database"
+    *error = err == 0 ? std::string("the terminal type '") + term +
+                            "' is not in the terminfo database (install its entry, or set TERM "
+                            "to a type it has, such as xterm-256color)"
                       : "the terminfo database cannot be found";
     return false;
   }

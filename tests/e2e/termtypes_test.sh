@@ -54,7 +54,7 @@ E2E_ENV="TERM=dumb"
 refused "TERM=dumb" "scrtool: cannot use this terminal: the terminal type 'dumb' has no ANSI cursor addressing" \
   "$VEMRA_BIN_DIR/scrtool" show "$file"
 E2E_ENV="TERM=no-such-terminal"
-refused "an unknown TERM" "the terminal type 'no-such-terminal' is not in the terminfo database" \
+refused "an unknown TERM" "the terminal type 'no-such-terminal' is not in the terminfo database (install its entry, or set TERM to a type it has, such as xterm-256color)" \
   "$VEMRA_BIN_DIR/scrtool" show "$file"
 E2E_ENV=""
 refused "TERM unset" "scrtool: cannot use this terminal: TERM is not set" \
