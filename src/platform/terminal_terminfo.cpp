@@ -40,7 +40,9 @@ std::string with_params(const char* name, int a, int b) {
 bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
-    *error = "TERM is not set, so the terminal type is unknown";
+    *error =
+        "TERM is not set, so the terminal type is unknown (set it to the terminal's type, such as "
+        "xterm-256color)";
     return false;
   }
   int err = 0;

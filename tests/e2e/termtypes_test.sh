@@ -57,7 +57,7 @@ E2E_ENV="TERM=no-such-terminal"
 refused "an unknown TERM" "the terminal type 'no-such-terminal' is not in the terminfo database (install its entry, or set TERM to a type it has, such as xterm-256color)" \
   "$VEMRA_BIN_DIR/scrtool" show "$file"
 E2E_ENV=""
-refused "TERM unset" "scrtool: cannot use this terminal: TERM is not set" \
+refused "TERM unset" "scrtool: cannot use this terminal: TERM is not set, so the terminal type is unknown (set it to the terminal's type, such as xterm-256color)" \
   env -u TERM "$VEMRA_BIN_DIR/scrtool" show "$file"
 
 # The C locale names no character set of the terminal's: the picture goes out
