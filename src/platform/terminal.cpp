@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
-#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>

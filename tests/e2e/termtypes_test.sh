@@ -48,7 +48,8 @@ refused() {
   e2e_start "$@"
   status="$(e2e_wait_exit)"
   [ "$status" = 2 ] || e2e_fail "$what: status $status, not 2"
-  e2e_screen | tr -d '\n' | grep -qF "$message" || e2e_fail "$what: no message '$message'"
+  # Spaces go too: a line that wraps after one loses it in the capture.
+  e2e_screen | tr -d '\n ' | grep -qF "${message// /}" || e2e_fail "$what: no message '$message'"
 }
 E2E_ENV="TERM=dumb"
 refused "TERM=dumb" "scrtool: cannot use this terminal: the terminal type 'dumb' has no ANSI cursor addressing" \
@@ -68,12 +69,11 @@ e2e_wait_picture 10 "$file" 1 || exit 1
 e2e_send Space
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "LANG=C: scrtool show did not end with status 0"
 # A locale of another character set says the terminal shows that set, where
-# UTF-8 would come out as wrong characters: refused, saying why. Where the
-# locale can be built, the installed one is used; else only its name tells.
-loc="$E2E_DIR/locales"
-mkdir -p "$loc"
-localedef -i en_US -f ISO-8859-1 "$loc/en_US.ISO-8859-1" >/dev/null 2>&1 || true
-E2E_ENV="LOCPATH=$loc LANG=C.UTF-8 LC_ALL= LC_CTYPE=en_US.ISO-8859-1"
-refused "a Latin-1 locale" "the locale (LC_CTYPE=en_US.ISO-8859-1) has the character set ISO-8859-1, but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, say) in a UTF-8 terminal" \
+# UTF-8 would come out as wrong characters: refused, saying why. A Latin-1
+# locale the machine has is used; else (not installed) its name tells.
+latin1="$(locale -a 2>/dev/null | grep -i -m1 '\.iso-\?8859-\?1$' || true)"
+latin1="${latin1:-en_US.ISO-8859-1}"
+E2E_ENV="LANG=C.UTF-8 LC_ALL= LC_CTYPE=$latin1"
+refused "a Latin-1 locale" "the locale (LC_CTYPE=$latin1) has the character set ISO-8859-1, but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, say) in a UTF-8 terminal" \
   "$VEMRA_BIN_DIR/qor"
 echo "terminal types: ok"
