@@ -92,6 +92,13 @@ std::string cup(int row, int col) {
   return s;
 }
 
+// A glyph in its own background colour cannot be seen; a terminal without
+// colour would show it, in reverse video or plain.
+Look as_shown(Look l, ColourDepth depth) {
+  if (depth == ColourDepth::none && l.fg == l.bg) l.glyph = U' ';
+  return l;
+}
+
 }  // namespace
 
 Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
@@ -792,7 +799,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       const uint8_t* p = cells + r * 160 + c * 2;
-      target[r][c] = look_of(p[0], p[1], monochrome);
+      target[r][c] = as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
     }
 
   if (need_clear_) {
@@ -858,7 +865,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
 std::string Renderer::final_rows(const uint8_t* cells, bool monochrome) const {
   auto look = [&](int r, int c) {
     const uint8_t* p = cells + r * 160 + c * 2;
-    return look_of(p[0], p[1], monochrome);
+    return as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
   };
   auto black_blank = [&](int r, int c) {
     Look l = look(r, c);

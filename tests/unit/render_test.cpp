@@ -567,6 +567,8 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   cells[1] = 0x06;  // brown on black
   cells[2] = 'Y';
   cells[3] = 0x1E;  // yellow on blue
+  cells[4] = 'H';
+  cells[5] = 0x11;  // blue on blue: hidden
   auto out_for = [&](ColourDepth d) {
     Renderer r(profile(d, false, false));
     std::string out;
@@ -596,7 +598,10 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   EXPECT_FALSE(vt.grid[0][0].reverse || vt.grid[0][0].bold);
   EXPECT_TRUE(vt.grid[0][1].reverse);
   EXPECT_TRUE(vt.grid[0][1].bold);
-  EXPECT_FALSE(vt.grid[0][2].reverse || vt.grid[0][2].bold);
+  EXPECT_TRUE(vt.grid[0][2].reverse);
+  EXPECT_EQ(vt.grid[0][2].glyph, U' ');  // as hidden as in colour
+  EXPECT_FALSE(vt.grid[0][3].reverse || vt.grid[0][3].bold);
+  EXPECT_EQ(vt.grid[0][3].glyph, U'x');
   EXPECT_EQ(vt.grid[0][1].fg, "default");
   EXPECT_EQ(vt.grid[0][1].bg, "default");
 }
