@@ -92,6 +92,13 @@ std::string cup(int row, int col) {
   return s;
 }
 
+// A glyph in its own background colour cannot be seen; a terminal without
+// colour would show it, in reverse video or plain.
+Look as_shown(Look l, ColourDepth depth) {
+  if (depth == ColourDepth::none && l.fg == l.bg) l.glyph = U' ';
+  return l;
+}
+
 }  // namespace
 
 Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
@@ -245,14 +252,17 @@ bool Renderer::can_swap(const Sgr& s) const {
 }
 
 std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const {
-  // What the terminal is asked for: with 8 colours a bright foreground is
-  // bold; without colour a coloured background is reverse video.
+  // What the terminal is asked for: with 8 colours or none a bright
+  // foreground is bold; without colour a coloured background is reverse
+  // video.
   struct Effective {
     bool bold, underline, blink, reverse;
   };
   auto effective = [&](const Sgr& s) {
     Effective e{s.bold, s.underline, s.blink, s.swapped};
-    if (profile_.colours == ColourDepth::ansi8 && s.fg >= 8) e.bold = true;
+    if ((profile_.colours == ColourDepth::ansi8 || profile_.colours == ColourDepth::none) &&
+        s.fg >= 8)
+      e.bold = true;
     if (profile_.colours == ColourDepth::none) e.reverse = s.bg != 0;
     return e;
   };
@@ -572,8 +582,9 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
       put_glyph(r, c, t[c], jumped, out);
       int next = c + 1;
       // A run of the same glyph: repeat it where the terminal can, up to
-      // the last cell of the run that changes.
-      if (profile_.repeat) {
+      // the last cell of the run that changes. Only ASCII: tmux and many
+      // terminals that take xterm's description repeat nothing else.
+      if (profile_.repeat && t[c].glyph < 0x80) {
         int end = next;
         for (int k = next; k < kCols && t[k] == t[c]; ++k)
           if (wanted(shadow_[r][k], t[k])) end = k + 1;
@@ -806,7 +817,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       const uint8_t* p = cells + r * 160 + c * 2;
-      target[r][c] = look_of(p[0], p[1], monochrome);
+      target[r][c] = as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
     }
 
   if (need_clear_) {
@@ -884,7 +895,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
 std::string Renderer::final_rows(const uint8_t* cells, bool monochrome) const {
   auto look = [&](int r, int c) {
     const uint8_t* p = cells + r * 160 + c * 2;
-    return look_of(p[0], p[1], monochrome);
+    return as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
   };
   auto black_blank = [&](int r, int c) {
     Look l = look(r, c);

@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -56,6 +59,7 @@ char g_enter_seq[512];
 size_t g_enter_len = 0;
 char g_leave_seq[512];
 size_t g_leave_len = 0;
+bool g_no_alternate_screen = false;  // terminfo has no smcup: one screen only
 volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
@@ -304,6 +308,37 @@ std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
   return out;
 }
 
+bool charset_takes_utf8(const std::string& codeset) {
+  std::string c;
+  for (char ch : codeset)
+    if (ch != '-' && ch != '_') c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return c.empty() || c == "UTF8" || c == "ANSIX3.41968" || c == "ASCII" || c == "USASCII" ||
+         c == "POSIX";
+}
+
+std::string locale_charset(std::string* variable) {
+  variable->clear();
+  const char* name = nullptr;
+  for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* value = std::getenv(v); value && *value) {
+      *variable = v;
+      name = value;
+      break;
+    }
+  // Asked of a locale object of our own: the program's global locale (and
+  // with it every character class and case change) stays "C".
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    std::string codeset = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    return codeset;
+  }
+  if (!name) return "";
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return "";
+  std::string codeset = dot + 1;
+  return codeset.substr(0, codeset.find('@'));
+}
+
 TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
                                  HostClock* clock)
     : program_(program_name ? program_name : "vemra"),
@@ -317,6 +352,15 @@ TerminalBackend::~TerminalBackend() { stop(); }
 bool TerminalBackend::start(std::string* error) {
   TerminfoStrings caps;
   if (!terminfo_setup(out_fd_, &caps, error)) return false;
+  std::string variable;
+  if (std::string codeset = locale_charset(&variable); !charset_takes_utf8(codeset)) {
+    const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
+    *error = "the locale (" + variable + "=" + (value ? value : "") +
+             ") has the character set " + codeset +
+             ", but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, "
+             "say) in a UTF-8 terminal";
+    return false;
+  }
   if (tcgetattr(in_fd_, &g_saved_termios) != 0) {
     *error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return false;
@@ -338,6 +382,10 @@ bool TerminalBackend::start(std::string* error) {
   std::string enter = caps.enter_screen + caps.keypad_on + kKeyModesOn;
   std::string leave = std::string(kKeyModesOff) + caps.keypad_off + renderer_.reset_sequence() +
                       caps.leave_screen;
+  // With one screen only (the Linux console, a VT100) the picture stays: the
+  // shell goes on below it, on a fresh last line, not in the middle of it.
+  g_no_alternate_screen = caps.enter_screen.empty();
+  if (g_no_alternate_screen) leave += "\x1b[999;1H\r\n";
   if (!copy_seq(enter, g_enter_seq, sizeof g_enter_seq, &g_enter_len) ||
       !copy_seq(leave, g_leave_seq, sizeof g_leave_seq, &g_leave_len)) {
     *error = "the terminal description has implausibly long strings";
@@ -908,6 +956,8 @@ void TerminalBackend::exit_program(int status) {
     // last screen is shown once, on the normal screen.
     uint16_t segment = displayed_segment();
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
+    // With one screen only, what the last frame showed is still there.
+    if (g_no_alternate_screen) rows = "\x1b[H\x1b[J" + rows;
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());

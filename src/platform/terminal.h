@@ -39,6 +39,17 @@ bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error);
 // for it) and COLORTERM, with the palette the user asked for.
 TerminalProfile profile_from_terminfo(Palette palette);
 
+// Whether text in the locale's character set (nl_langinfo's CODESET name)
+// may go out as UTF-8: yes for UTF-8, and for the C locale's ASCII, which
+// names no character set of the terminal's own; no for any other (Latin-1,
+// KOI8-R, ...), whose terminal would show UTF-8 as wrong characters.
+bool charset_takes_utf8(const std::string& codeset);
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), and in
+// *variable the setting it comes from ("" when none is set). Where the
+// locale is not installed, the set its name gives.
+std::string locale_charset(std::string* variable);
+
 // The host shell's prompt for a DOS PROMPT value ($_ new line, $P directory,
 // $G >, ...); literal text is quoted so that the shell shows it as it is.
 // zsh has a prompt language of its own; every other shell gets sh's.

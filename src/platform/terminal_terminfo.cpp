@@ -40,13 +40,17 @@ std::string with_params(const char* name, int a, int b) {
 bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
-    *error = "TERM is not set, so the terminal type is unknown";
+    *error =
+        "TERM is not set, so the terminal type is unknown (set it to the terminal's type, such as "
+        "xterm-256color)";
     return false;
   }
   int err = 0;
   TERMINAL* previous = cur_term;  // a backend started again loads it anew
   if (setupterm(nullptr, fd, &err) != OK) {
-    *error = err == 0 ? std::string("the terminal type '") + term + "' is not in the terminfo database"
+    *error = err == 0 ? std::string("the terminal type '") + term +
+                            "' is not in the terminfo database (install its entry, or set TERM "
+                            "to a type it has, such as xterm-256color)"
                       : "the terminfo database cannot be found";
     return false;
   }
@@ -71,7 +75,11 @@ TerminalProfile profile_from_terminfo(Palette palette) {
   bool direct = flag_cap("RGB") || flag_cap("Tc") ||
                 (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                std::strcmp(colorterm, "24bit") == 0));
-  if (palette == Palette::terminal16)
+  // NO_COLOR: the user wants no colour from any program; the picture keeps
+  // what a terminal without colour shows.
+  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour)
+    p.colours = ColourDepth::none;
+  else if (palette == Palette::terminal16)
     p.colours = colours >= 16 || direct ? ColourDepth::ansi16
                 : colours >= 8          ? ColourDepth::ansi8
                                         : ColourDepth::none;

@@ -91,4 +91,29 @@ e2e_wait_for "keys: 3 last: 81/16"  # the last screen, left on the normal screen
 e2e_type "stty -a >after; echo \"status \$?\""; e2e_send Enter
 e2e_wait_for "status 0"
 diff -u "$E2E_DIR/before" "$E2E_DIR/after" >&2 || e2e_fail "stop and resume: the terminal settings changed"
+e2e_tmux kill-server
+
+# ---- one screen only (no alternate screen, as on the Linux console)
+# At the end the screen holds the last screen and nothing of earlier frames.
+E2E_ENV="TERM=linux VEMRA_PACE=fast"
+e2e_start "$VEMRA_BIN_DIR/qor"
+e2e_wait_for "F1=Help"
+e2e_type "hi there"
+e2e_send Escape
+e2e_wait_for "Save the changes?"
+e2e_send n
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "one screen: the painter did not end with status 0"
+[ "$(e2e_screen | sed -e 's/[[:space:]]*$//' | grep -v '^$')" = "hi there" ] ||
+  e2e_fail "one screen: more than the last screen is left on the terminal"
+e2e_tmux kill-server
+# Ended by a signal, the picture stays and the shell goes on below it.
+E2E_ENV="TERM=vt100 SHOWREC_PID=$pid_file"
+rm -f "$pid_file" "$E2E_DIR/status"
+e2e_start sh -c '"$0" wait; echo $? >status; echo "wrapper: done"; exec sleep 60' "$showrec"
+e2e_wait_for "vemra terminal check"
+kill -TERM "$(wait_pid)"
+e2e_wait_for "wrapper: done"
+e2e_screen | grep -qF "keys: 0" || e2e_fail "one screen: the picture is gone after SIGTERM"
+[ "$(e2e_screen | tail -n 2 | head -n 1)" = "wrapper: done" ] ||
+  e2e_fail "one screen: the shell does not go on below the picture"
 echo "terminal state: ok"

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -576,6 +577,8 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   cells[1] = 0x06;  // brown on black
   cells[2] = 'Y';
   cells[3] = 0x1E;  // yellow on blue
+  cells[4] = 'H';
+  cells[5] = 0x11;  // blue on blue: hidden
   auto out_for = [&](ColourDepth d) {
     Renderer r(profile(d, false, false));
     std::string out;
@@ -597,6 +600,20 @@ TEST(Render, ColoursAreTheCgaPaletteOrTheTerminalsOwn) {
   // Eight colours: a bright foreground is bold.
   std::string c8 = out_for(ColourDepth::ansi8);
   EXPECT_NE(c8.find("\x1b[1;44mY"), std::string::npos);  // 33 is current already
+  // No colour: a coloured background is reverse video, a bright foreground
+  // bold, and nothing names a colour.
+  std::string none = out_for(ColourDepth::none);
+  Vt vt(false);
+  vt.feed(none);
+  EXPECT_FALSE(vt.grid[0][0].reverse || vt.grid[0][0].bold);
+  EXPECT_TRUE(vt.grid[0][1].reverse);
+  EXPECT_TRUE(vt.grid[0][1].bold);
+  EXPECT_TRUE(vt.grid[0][2].reverse);
+  EXPECT_EQ(vt.grid[0][2].glyph, U' ');  // as hidden as in colour
+  EXPECT_FALSE(vt.grid[0][3].reverse || vt.grid[0][3].bold);
+  EXPECT_EQ(vt.grid[0][3].glyph, U'x');
+  EXPECT_EQ(vt.grid[0][1].fg, "default");
+  EXPECT_EQ(vt.grid[0][1].bg, "default");
 }
 
 TEST(Render, BlinkAndMonochromeAttributes) {
@@ -720,6 +737,42 @@ TEST(Render, CodePage437GoesOutAsItsGlyphs) {
     char buf[4];
     size_t n = utf8_encode(vt.grid[0][0].glyph, buf);
     EXPECT_EQ(std::string(buf, n), k.utf8) << std::hex << int(k.ch);
+  }
+}
+
+// tmux, and terminals that take xterm's description without its REP,
+// repeat no glyph beyond ASCII: a box line repeated there would show as its
+// first and last cells only. ncurses holds back the same way.
+TEST(Render, OnlyAsciiGlyphsAreRepeated) {
+  struct Case {
+    uint8_t ch;
+    bool repeated;
+  } cases[] = {{'-', true}, {'=', true}, {0xCD, false}, {0xC4, false}, {0xDB, false}, {0x01, false}};
+  for (const auto& k : cases) {
+    uint8_t cells[4000];
+    for (int i = 0; i < 2000; ++i) {
+      cells[i * 2] = k.ch;
+      cells[i * 2 + 1] = 7;
+    }
+    Renderer r(profile(ColourDepth::indexed256, true, true));
+    std::string out;
+    r.frame(cells, false, kCursorAt10x20, &out);
+    bool has_rep = false;
+    for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+      size_t j = i + 2;
+      while (j < out.size() && std::isdigit(static_cast<unsigned char>(out[j]))) ++j;
+      if (j > i + 2 && j < out.size() && out[j] == 'b') has_rep = true;
+    }
+    EXPECT_EQ(has_rep, k.repeated) << std::hex << int(k.ch);
+    Vt vt(true);
+    vt.feed(out);
+    char buf[4];
+    std::string want(buf, utf8_encode(kCp437ToUnicode[k.ch], buf));
+    for (int row : {0, 12, 24})
+      for (int col : {0, 1, 40, 79}) {
+        size_t n = utf8_encode(vt.grid[row][col].glyph, buf);
+        EXPECT_EQ(std::string(buf, n), want) << std::hex << int(k.ch) << " " << row << "," << col;
+      }
   }
 }
 
@@ -1172,6 +1225,42 @@ TEST(TerminalOnPty, NoFrameIsWastedAtStartOrExit) {
 
 namespace vemra::test {
 namespace {
+
+// UTF-8 goes out where the locale is UTF-8 or names no character set of the
+// terminal's (the C locale); a locale of another set is refused.
+TEST(TerminalLocale, OnlyAnotherCharacterSetIsRefused) {
+  for (const char* ok : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ASCII", ""})
+    EXPECT_TRUE(pc::charset_takes_utf8(ok)) << ok;
+  for (const char* no : {"ISO-8859-1", "ISO-8859-15", "KOI8-R", "EUC-JP", "CP1252"})
+    EXPECT_FALSE(pc::charset_takes_utf8(no)) << no;
+
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"LC_ALL", {}}, {"LC_CTYPE", {}}, {"LANG", {}}};
+  for (auto& v : saved)
+    if (const char* s = std::getenv(v.name)) v.value = s;
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang, *variable, *charset;
+  } cases[] = {
+      {"C", "xx_XX.ISO-8859-2", "C.UTF-8", "LC_ALL", "ANSI_X3.4-1968"},
+      {"C.UTF-8", nullptr, nullptr, "LC_ALL", "UTF-8"},
+      // Not installed: the name tells.
+      {"", "xx_XX.ISO-8859-2@euro", "C.UTF-8", "LC_CTYPE", "ISO-8859-2"},
+      {nullptr, nullptr, "xx_XX.UTF-8", "LANG", "UTF-8"},
+      {nullptr, nullptr, "xx_XX", "LANG", ""},
+      {nullptr, nullptr, nullptr, "", "ANSI_X3.4-1968"},
+  };
+  for (const auto& k : cases) {
+    const char* values[] = {k.lc_all, k.lc_ctype, k.lang};
+    for (int i = 0; i < 3; ++i)
+      values[i] ? setenv(saved[i].name, values[i], 1) : unsetenv(saved[i].name);
+    std::string variable;
+    EXPECT_EQ(pc::locale_charset(&variable), k.charset) << k.variable;
+    EXPECT_EQ(variable, k.variable);
+  }
+  for (auto& v : saved) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
+}
 
 TEST(ShellPrompt, DosPromptBecomesTheShellsOwnWithLiteralTextQuoted) {
   EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit to return to Program$_$P$G", false),
