@@ -76,8 +76,11 @@ TerminalProfile profile_from_terminfo(Palette palette) {
                 (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
                                std::strcmp(colorterm, "24bit") == 0));
   // NO_COLOR: the user wants no colour from any program; the picture keeps
-  // what a terminal without colour shows.
-  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour && *no_colour)
+  // what a terminal without colour shows. A palette asked of this program by
+  // name (VEMRA_PALETTE) is the user's word for it and comes first.
+  const char* asked_palette = std::getenv("VEMRA_PALETTE");
+  if (const char* no_colour = std::getenv("NO_COLOR");
+      no_colour && *no_colour && !(asked_palette && *asked_palette))
     p.colours = ColourDepth::none;
   else if (palette == Palette::terminal16)
     p.colours = colours >= 16 || direct ? ColourDepth::ansi16

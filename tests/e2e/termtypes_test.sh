@@ -41,6 +41,18 @@ grep -qF $'\e[1;7m' <<<"$colours" || e2e_fail "NO_COLOR: no bold for the bright 
 e2e_send Space
 [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "NO_COLOR: scrtool show did not end with status 0"
 
+# A palette asked for by name comes before NO_COLOR.
+E2E_ENV="NO_COLOR=1 VEMRA_PALETTE=cga COLORTERM=truecolor"
+e2e_start "$VEMRA_BIN_DIR/scrtool" show "$file" 1
+e2e_wait_for "Press any key"
+for ((i = 0; i < 250; i++)); do
+  e2e_screen_colours | head -1 | grep -q $'\e\\[[0-9;]*38;2;' && break
+  sleep 0.02
+done
+e2e_screen_colours | head -1 | grep -q $'\e\\[[0-9;]*38;2;' || e2e_fail "NO_COLOR with VEMRA_PALETTE=cga: no colours"
+e2e_send Space
+[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "NO_COLOR with VEMRA_PALETTE: scrtool show did not end with status 0"
+
 # Refused before the terminal is touched: the message is all there is.
 refused() {
   local what="$1" message="$2" status
