@@ -42,6 +42,17 @@ class FilesTest : public PainterTest {
   // Escape from the painter, answering No when it asks about the screen.
   void leave_without_saving() { keys_then({pk::esc, letter('N')}); }
 
+  // A shipped vemra.scr of three screens in data/ (the data directory), and
+  // the painter started in work/, where no file of that name is.
+  void work_beside_shipped_vemra_scr() {
+    std::filesystem::create_directory("data");
+    write_pictures("data/vemra.scr", 3);
+    std::filesystem::copy("QOR.SCR", "data/QOR.SCR");
+    ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
+    std::filesystem::create_directory("work");
+    std::filesystem::current_path("work");
+  }
+
   // The record the painter writes for a screen: row 25 blank in attribute 7.
   static Screen as_saved(Screen s) {
     for (int c = 1; c <= 80; ++c) {
@@ -490,12 +501,7 @@ TEST_F(FilesTest, DirectoryIsNoScreenFileToWrite) {
 // The shipped files are read from the data directory, but a save goes where
 // the user is: a file of the same name is created here.
 TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
-  std::filesystem::create_directory("data");
-  write_pictures("data/vemra.scr", 3);
-  std::filesystem::copy("QOR.SCR", "data/QOR.SCR");
-  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
-  std::filesystem::create_directory("work");
-  std::filesystem::current_path("work");
+  work_beside_shipped_vemra_scr();
   keys_then({letter('Q')});
   save_keys("vemra.scr", "1");
   keys_then({pk::esc});
@@ -512,12 +518,7 @@ TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
 // The hint counts the file the save writes here, not the shipped one that
 // reading the same name finds.
 TEST_F(FilesTest, HintOfAShippedNameCountsTheFileHere) {
-  std::filesystem::create_directory("data");
-  write_pictures("data/vemra.scr", 3);
-  std::filesystem::copy("QOR.SCR", "data/QOR.SCR");
-  ::setenv("VEMRA_DATA_DIR", (dir_.path() + "/data").c_str(), 1);
-  std::filesystem::create_directory("work");
-  std::filesystem::current_path("work");
+  work_beside_shipped_vemra_scr();
   keys_then({letter('Q'), pk::f10});
   keys_then(typed("vemra.scr"));
   keys_then({pk::enter, pk::esc});
