@@ -6,15 +6,7 @@
 unset VEMRA_DATA_DIR VEMRA_PACE
 e2e_start "$VEMRA_BIN_DIR/vemra"
 
-e2e_wait_for "(C/B)?"
-e2e_send b
-e2e_wait_for "(Y/N)?"
-e2e_send y
-e2e_wait_for "Press any key" 20
-e2e_send Space
-e2e_wait_for "╔══════════════════════════════ Welcome to vemra ══════════════════════════════╗" 20
-e2e_send Space
-e2e_wait_for "Main menu" 20
+e2e_demo_to_menu b y 20
 e2e_send t
 e2e_wait_for "Toolkit at a glance" 20
 e2e_send Space

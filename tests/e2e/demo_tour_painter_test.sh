@@ -10,15 +10,7 @@ for f in QOR.SCR macro.dat vemra.scr; do
 done
 e2e_start "$VEMRA_BIN_DIR/vemra"
 
-e2e_wait_for "(C/B)?"
-e2e_send c
-e2e_wait_for "(Y/N)?"
-e2e_send n
-e2e_wait_for "Press any key"
-e2e_send Space
-e2e_wait_for "Welcome to vemra"
-e2e_send Space
-e2e_wait_for "Main menu"
+e2e_demo_to_menu
 
 # Records 4 and 11, the window, pages 14-19 and record 13: ten keys, each
 # given once the screen has changed.

@@ -18,6 +18,13 @@
 #                            nothing else (tests/e2e/piccheck.cpp; needs
 #                            COLORTERM=truecolor in E2E_ENV)
 #   e2e_fail MESSAGE         print MESSAGE and the screen, end the test with status 1
+#   e2e_demo_to_title [C Y [S]]
+#                            answer vemra's two start-up questions (colour C,
+#                            flicker Y; default c and n) and wait up to S
+#                            seconds (default 10) for the title's prompt
+#   e2e_demo_to_menu [C Y [S]]
+#                            the same, then through the title and the welcome
+#                            screen to the main menu
 #
 # The tmux server is private to the test (its own socket, no configuration)
 # and is killed when the test ends, however it ends. Variables: E2E_DIR, a
@@ -134,4 +141,24 @@ e2e_wait_picture() {
   done
   e2e_tmux capture-pane -p -e -N -t e2e | "$VEMRA_BIN_DIR/piccheck" "$@" >&2
   e2e_fail "the terminal ($(e2e_tmux display -p -t e2e '#{pane_width}x#{pane_height}')) does not show record $2 of $1 whole"
+}
+
+e2e_demo_to_title() {
+  local colour="${1:-c}" flicker="${2:-n}" timeout="${3:-10}"
+  e2e_wait_for "(C/B)?" "$timeout"
+  e2e_send "$colour"
+  e2e_wait_for "(Y/N)?" "$timeout"
+  e2e_send "$flicker"
+  e2e_wait_for "Press any key" "$timeout"
+}
+
+e2e_demo_to_menu() {
+  local timeout="${3:-10}"
+  e2e_demo_to_title "$@"
+  e2e_send Space
+  # Whole only when the curtain is done (its corners come last): a key
+  # before that would be thrown away with the curtain's typeahead.
+  e2e_wait_for "╔══════════════════════════════ Welcome to vemra ══════════════════════════════╗" "$timeout"
+  e2e_send Space
+  e2e_wait_for "Main menu" "$timeout"
 }

@@ -25,15 +25,7 @@ done
 # form, and the field stays as it was.
 E2E_ENV="VEMRA_PACE=fast COMSPEC=/bin/sh"
 e2e_start "$VEMRA_BIN_DIR/vemra"
-e2e_wait_for "(C/B)?"
-e2e_send c
-e2e_wait_for "(Y/N)?"
-e2e_send n
-e2e_wait_for "Press any key"
-e2e_send Space
-e2e_wait_for "Welcome to vemra"
-e2e_send Space
-e2e_wait_for "Main menu"
+e2e_demo_to_menu
 e2e_send d
 e2e_wait_for "A mailing-list form"
 e2e_send Space

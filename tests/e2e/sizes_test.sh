@@ -21,11 +21,7 @@ for size in 81x25 120x40 200x60; do
   e2e_tmux kill-server
 
   e2e_start "$VEMRA_BIN_DIR/vemra"
-  e2e_wait_for "(C/B)?"
-  e2e_send c
-  e2e_wait_for "(Y/N)?"
-  e2e_send n
-  e2e_wait_for "Press any key"
+  e2e_demo_to_title
   e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
   e2e_tmux kill-server
 done
@@ -33,11 +29,7 @@ done
 # Resizes while the colours cycle: each size shows the picture whole.
 E2E_SIZE=80x25
 e2e_start "$VEMRA_BIN_DIR/vemra"
-e2e_wait_for "(C/B)?"
-e2e_send c
-e2e_wait_for "(Y/N)?"
-e2e_send n
-e2e_wait_for "Press any key"
+e2e_demo_to_title
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
 e2e_resize 132 43
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
@@ -57,16 +49,7 @@ credits() {  # SIZE FILE: the screen's rows, trailing blanks left out, while the
   E2E_SIZE=$1
   # At the original pace the climb takes several frames, each a scroll.
   E2E_ENV="COLORTERM=truecolor" e2e_start "$VEMRA_BIN_DIR/vemra"
-  e2e_wait_for "(C/B)?"
-  e2e_send c
-  e2e_wait_for "(Y/N)?"
-  e2e_send n
-  e2e_wait_for "Press any key"
-  e2e_send Space
-  # Whole only when the curtain is done (its corners come last).
-  e2e_wait_for "╔══════════════════════════════ Welcome to vemra ══════════════════════════════╗"
-  e2e_send Space
-  e2e_wait_for "Main menu"
+  e2e_demo_to_menu
   e2e_send e
   e2e_wait_for "Thank you for watching." 20
   sleep 1  # the climb is over; the flash goes on for 4 s
