@@ -33,6 +33,12 @@ Rect rect_between(int16_t row1, int16_t col1, int16_t row2, int16_t col2) {
           col1 > col2 ? col1 : col2};
 }
 
+// text, then blanks up to width characters, into out (width + 1 bytes).
+void pad_text(const char* text, int16_t width, char* out) {
+  repeat_char(' ', width, out);
+  for (int i = 0; i < width && text[i] != '\0'; ++i) out[i] = text[i];
+}
+
 void put_prompt(const char* text) {
   locate(25, 1);
   put_text(text, painter.prompt_fg, painter.prompt_bg);
@@ -122,9 +128,7 @@ void blank_block(const Rect& b) {
 
 void fill_block(const Rect& b) {
   char prompt[78];
-  repeat_char(' ', 77, prompt);
-  const char* ask = "Enter the fill character:";
-  for (int i = 0; ask[i] != '\0'; ++i) prompt[i] = ask[i];
+  pad_text("Enter the fill character:", 77, prompt);
   locate(25, 1);
   put_text(prompt, 0, 3);
   locate(25, 27);
@@ -148,9 +152,7 @@ void copy_block(const Rect& b) {
 
 void move_block(const Rect& b) {
   char prompt[80];
-  repeat_char(' ', 79, prompt);
-  const char* say = "  Use arrow keys to move where you wish block to be moved...";
-  for (int i = 0; say[i] != '\0'; ++i) prompt[i] = say[i];
+  pad_text("  Use arrow keys to move where you wish block to be moved...", 79, prompt);
   put_prompt(prompt);
   if (!choose_destination()) {
     restore_whole_screen();
