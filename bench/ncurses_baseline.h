@@ -13,6 +13,8 @@
 
 #include <curses.h>
 
+#include "platform/cp437.h"
+
 namespace vemra::bench {
 
 // Sets up ncurses on the slave in raw mode with colours; ends the child
@@ -41,6 +43,18 @@ class CgaPairs {
       pairs_[attr] = next_pair_++;
     }
     return pairs_[attr];
+  }
+
+  // Puts cell (r, c) of an 80 x 25 image of character/attribute bytes on the
+  // ncurses screen, as the backend shows it (00h and FFh as blanks); with
+  // blink, attribute bit 7 blinks.
+  void draw(const uint8_t* cells, int r, int c, bool blink = false) {
+    uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
+    wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
+    if (ch == 0 || ch == 0xFF) wc[0] = L' ';
+    cchar_t cc;
+    setcchar(&cc, wc, blink && (attr & 0x80) ? A_BLINK : A_NORMAL, pair_of(attr), nullptr);
+    mvadd_wch(r, c, &cc);
   }
 
  private:

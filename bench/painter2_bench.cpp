@@ -263,17 +263,9 @@ std::vector<size_t> with_ncurses(const std::vector<Step>& run, const std::vector
   return run_on_pty(run, false, [&](int slave, int next) {
     start_ncurses("xterm-256color", slave);
     CgaPairs pairs;
-    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     auto show = [&](const Screen& s) {
       for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) {
-          uint8_t ch = s.cells[r * 160 + c * 2], attr = s.cells[r * 160 + c * 2 + 1];
-          wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
-          if (ch == 0 || ch == 0xFF) wc[0] = L' ';
-          cchar_t cc;
-          setcchar(&cc, wc, (attr & 0x80) ? A_BLINK : A_NORMAL, pair_of(attr), nullptr);
-          mvadd_wch(r, c, &cc);
-        }
+        for (int c = 0; c < 80; ++c) pairs.draw(s.cells, r, c, true);
       curs_set(s.cursor_visible ? 1 : 0);
       move(s.row, s.col);
       refresh();

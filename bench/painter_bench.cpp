@@ -141,16 +141,8 @@ Figures with_ncurses(const char* term) {
   return figures_from(run_on_pty(term, [&](int slave) {
     start_ncurses(term, slave);
     CgaPairs pairs;
-    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     uint8_t cells[4000];
-    auto draw = [&](int r, int c) {
-      uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
-      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
-      if (ch == 0 || ch == 0xFF) wc[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, wc, A_NORMAL, pair_of(attr), nullptr);
-      mvadd_wch(r, c, &cc);
-    };
+    auto draw = [&](int r, int c) { pairs.draw(cells, r, c); };
     auto text = [&](int r, int c, const char* t, uint8_t attr) {
       for (int i = 0; t[i]; ++i) {
         samples::put(cells, r, c + i, static_cast<uint8_t>(t[i]), attr);

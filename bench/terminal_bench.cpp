@@ -231,17 +231,9 @@ std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script
     // by writing them.
     if (default_colours) use_default_colors();
     CgaPairs pairs(terminal_palette);
-    auto pair_of = [&](uint8_t attr) { return pairs.pair_of(attr); };
     phase_done();  // start
     uint8_t cells[4000];
-    auto draw = [&](int r, int c) {
-      uint8_t ch = cells[r * 160 + c * 2], attr = cells[r * 160 + c * 2 + 1];
-      wchar_t wc[2] = {static_cast<wchar_t>(kCp437ToUnicode[ch]), 0};
-      if (ch == 0 || ch == 0xFF) wc[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, wc, A_NORMAL, pair_of(attr), nullptr);
-      mvadd_wch(r, c, &cc);
-    };
+    auto draw = [&](int r, int c) { pairs.draw(cells, r, c); };
     if (script == Script::random)
       samples::random_screen(cells);
     else if (script == Script::scroll)
