@@ -84,36 +84,37 @@ TEST_F(BlockTest, CornerIsClampedAndAnchorCanBeAnyCorner) {
 }
 
 TEST_F(BlockTest, WordMovementsMoveTheCorner) {
-  blank_picture();
-  locate(6, 1);
-  put_text("alpha beta  gamma", 7, 0);  // End on this row: column 17
-  at(6, 2);
-  mark({ctrl_right});
-  EXPECT_EQ(highlight_box(), (std::vector<int>{6, 2, 6, 7}));
-  EXPECT_EQ(cursor(), std::make_pair(6, 7));
+  struct Case {
+    int row;
+    const char* text;  // written at column 1 of the row on a blank picture
+    int col;           // where marking starts
+    pc::ScriptedKey key;
+    std::vector<int> box;
+  };
+  const Case cases[] = {
+      {6, "alpha beta  gamma", 2, ctrl_right, {6, 2, 6, 7}},
+      {6, "alpha beta  gamma", 2, end, {6, 2, 6, 17}},  // End: the last non-blank
+      // End on a blank row gives column 1; Ctrl-Right past the last word 80.
+      {9, "", 30, end, {9, 1, 9, 30}},
+      {9, "ab", 1, ctrl_right, {9, 1, 9, 80}},
+      {9, "ab cd", 5, ctrl_left, {9, 4, 9, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " from column " + std::to_string(c.col));
+    blank_picture();
+    locate(static_cast<int16_t>(c.row), 1);
+    put_text(c.text, 7, 0);
+    at(c.row, c.col);
+    mark({c.key});
+    EXPECT_EQ(highlight_box(), c.box);
+  }
+  // The cursor goes with the corner.
   blank_picture();
   locate(6, 1);
   put_text("alpha beta  gamma", 7, 0);
   at(6, 2);
-  mark({end});
-  EXPECT_EQ(highlight_box(), (std::vector<int>{6, 2, 6, 17}));
-  // End on a blank row gives column 1; Ctrl-Right past the last word 80.
-  blank_picture();
-  at(9, 30);
-  mark({end});
-  EXPECT_EQ(highlight_box(), (std::vector<int>{9, 1, 9, 30}));
-  blank_picture();
-  locate(9, 1);
-  put_text("ab", 7, 0);
-  at(9, 1);
   mark({ctrl_right});
-  EXPECT_EQ(highlight_box(), (std::vector<int>{9, 1, 9, 80}));
-  blank_picture();
-  locate(9, 1);
-  put_text("ab cd", 7, 0);
-  at(9, 5);
-  mark({ctrl_left});
-  EXPECT_EQ(highlight_box(), (std::vector<int>{9, 4, 9, 5}));
+  EXPECT_EQ(cursor(), std::make_pair(6, 7));
 }
 
 TEST_F(BlockTest, CornerMovementTouchesOnlyTheChangedCells) {
