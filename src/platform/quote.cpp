@@ -1,4 +1,4 @@
-#include "quote.h"
+#include "platform/quote.h"
 
 #include <cstdint>
 
