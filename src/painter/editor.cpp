@@ -177,7 +177,17 @@ Next load() {
   return Next::stay;
 }
 Next shell() {
-  shell_to_dos();
+  if (shell_to_dos(ShellNotice::by_caller) == ShellOutcome::not_started) {
+    // Said in the painter's own message window, the picture kept under it.
+    set_cursor_type(22, 0);
+    save_screen(work_image);
+    const char* lines[] = {shell_failure_text(), "Press a key."};
+    show_message_box(lines, 2);
+    int16_t scan;
+    painter_get_key(&scan);
+    show_image(work_image);
+    restore_cursor_shape();
+  }
   draw_status_line();
   return Next::stay;
 }

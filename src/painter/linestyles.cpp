@@ -54,6 +54,12 @@ int16_t choose_line_style() {
     draw_marker(static_cast<int16_t>(n + 3), 3, kMenuMarkerFg, kMenuMarkerBg);
     key = painter_get_key(&scan_code);
     if (key == kEscape || key == kEnter) break;
+    // The digits under the samples take that style at once; 0 is the tenth.
+    if (key >= '0' && key <= '9') {
+      n = key == '0' ? kStyleCount : static_cast<int16_t>(key - '0');
+      key = kEnter;
+      break;
+    }
     if (key != 0 || (scan_code != kScanRight && scan_code != kScanLeft)) continue;
     erase_marker(static_cast<int16_t>(n + 3), 3, kMenuMarkerFg, kMenuMarkerBg);
     if (scan_code == kScanRight)

@@ -19,6 +19,9 @@ namespace {
 constexpr const char* kMacroFile = "macro.dat";
 constexpr int kTokenNameMax = 11;
 constexpr int16_t kLineBreakAfter = 70;
+// The longest wait one PAUSE may set: a mistyped number must not stop the
+// playback for a day or for good, with no key to break it.
+constexpr double kLongestPause = 3600.0;
 
 struct NamedKey {
   const char* name;
@@ -64,10 +67,13 @@ double pause_from_name(const char* name) {
   char digits[6] = {};
   std::memcpy(digits, tail, std::strlen(tail));
   char* end = nullptr;
+  errno = 0;
   double value = std::strtod(digits, &end);
+  // A number too large to hold (1e999) is as long as the longest pause.
+  if (end != digits && errno == ERANGE && value == HUGE_VAL) return kLongestPause;
   // Only plain numbers count: "inf" or "nan" would stop the playback for good.
   if (end == digits || !std::isfinite(value) || value < 0.0) return 0.0;
-  return value;
+  return value > kLongestPause ? kLongestPause : value;
 }
 
 // A name of digits: the character of that code. Both ends of the range are

@@ -928,7 +928,7 @@ int TerminalBackend::run_interpreter(const char* program) {
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      if (n <= 0) result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (n <= 0) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     close(status_pipe[0]);
   }

@@ -2,8 +2,27 @@
 // drive, directory and cursor.
 #pragma once
 
+#include <cstdint>
+
 namespace vemra {
 
-void shell_to_dos();
+// What became of the command interpreter.
+enum class ShellOutcome : int16_t {
+  ran,          // it ran and ended (whatever its exit status)
+  not_started,  // none is named, the one named could not be started, or the
+                // screen or the directory could not have been given back
+};
+
+// Who tells the user that the interpreter could not be started: the shell
+// itself, on its cleared screen, waiting for a key before it puts the screen
+// back; or the caller, in a window of its own (shell_failure_text gives the
+// words).
+enum class ShellNotice : int16_t { on_screen, by_caller };
+
+ShellOutcome shell_to_dos(ShellNotice notice = ShellNotice::on_screen);
+
+// Why the last shell_to_dos could not start the interpreter, one sentence
+// naming it; empty after a shell that ran.
+const char* shell_failure_text();
 
 }  // namespace vemra

@@ -274,6 +274,21 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   }
 }
 
+// A PAUSE number counts only when it fills the name's last five places;
+// both macro pages say so with an example. The style menu names the digits
+// that take a style, 0 for the tenth.
+TEST(QorManual, MacroPagesExplainThePauseNumberAndTheMenuItsDigits) {
+  for (const char* name : {"QOR.SCR", "QOR.BW"}) {
+    ScreenFile f = load(name);
+    std::string help8 = f.text(8, 1, 1, 19, 66), ref5 = f.text(12, 1, 1, 24, 40);
+    EXPECT_NE(help8.find("last five places"), std::string::npos) << name;
+    EXPECT_NE(help8.find("{PAUSE    2}"), std::string::npos) << name;
+    EXPECT_NE(help8.find("{PAUSE 2}"), std::string::npos) << name << ": the short form that waits nothing";
+    EXPECT_NE(ref5.find("5 places: {PAUSE    2}"), std::string::npos) << name;
+    EXPECT_NE(f.text(13, 1, 1, 9, 46).find("1-9 or 0 (for 10)"), std::string::npos) << name;
+  }
+}
+
 // The rule of data/README.md, written out again so that the build's output
 // is checked against the documented rule, not against itself.
 uint8_t bw_rule(uint8_t a) {

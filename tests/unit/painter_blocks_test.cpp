@@ -663,11 +663,13 @@ TEST_F(ModalKeysTest, EveryKeyInTheDialogs) {
     ASSERT_LE(painter.cur_fg, 15);
     ASSERT_GE(painter.cur_bg, 0);
     ASSERT_LE(painter.cur_bg, 7);
-    // Style menu.
+    // Style menu: a digit takes its style at once (0 the tenth); any other
+    // key is ignored.
+    const bool digit = c >= '0' && c <= '9';
     press({{0, c}});
     if (c != 13 && c != 27) press({{c, 0}});
-    press({esc});
-    EXPECT_EQ(choose_line_style(), 27);
+    if (!digit) press({esc});
+    EXPECT_EQ(choose_line_style(), digit ? (c == '0' ? 10 : c - '0') : 27) << code;
     ASSERT_TRUE(picture_equals(before)) << code;
     // Replacement charts: extended keys are ignored, character keys other
     // than Enter close them.

@@ -94,5 +94,28 @@ TEST_F(LineStyleTest, MenuWrapsBothWaysAndFramesEachSample) {
   EXPECT_EQ(members(), std::vector<int>(11, 0));  // choosing alone sets nothing
 }
 
+// The digits printed under the samples take their style at once, 0 the tenth,
+// wherever the marker stands.
+TEST_F(LineStyleTest, DigitTakesItsStyleAtOnce) {
+  struct Case {
+    std::vector<char> before;  // arrows as 'l' and 'r'
+    char digit;
+    int16_t want;
+  } cases[] = {
+      {{}, '1', 1}, {{}, '2', 2}, {{}, '5', 5}, {{}, '9', 9},
+      {{}, '0', 10}, {{'r', 'r', 'r'}, '2', 2}, {{'l'}, '1', 1},
+  };
+  for (const Case& k : cases) {
+    letters(0x07);
+    auto before = snapshot();
+    for (char a : k.before) press({a == 'l' ? left : right});
+    press_char(k.digit);
+    EXPECT_EQ(choose_line_style(), k.want) << k.digit;
+    EXPECT_EQ(keys().keys_left(), 0u) << "no Enter needed after " << k.digit;
+    EXPECT_TRUE(picture_equals(before)) << k.digit;
+    EXPECT_TRUE(pc::cursor_state().visible);
+  }
+}
+
 }  // namespace
 }  // namespace vemra::test

@@ -113,6 +113,45 @@ TEST_F(MacroTest, PauseSetsTheDelayAfterEveryKeyOnTheVirtualClock) {
   EXPECT_EQ(painter.pause_delay, 0.0);
 }
 
+// The number is read from the name's last five places, blanks first; one
+// PAUSE waits an hour at most, however large its number.
+TEST_F(MacroTest, PauseNumberFillsFivePlacesAndIsCappedAtAnHour) {
+  struct Case {
+    const char* name;
+    double want;
+  } cases[] = {
+      {"PAUSE 1.00", 1.0},    {"PAUSE 0.50", 0.5},    {"PAUSE    2", 2.0},
+      {"PAUSE 2", 0.0},       {"PAUSE 0.5", 0.0},     {"PAUSE12.50", 12.5},
+      {"PAUSE 3600", 3600.0}, {"PAUSE 3601", 3600.0}, {"PAUSE99999", 3600.0},
+      {"PAUSE 1e300", 3600.0}, {"PAUSE 1e999", 3600.0}, {"PAUSE -1.00", 0.0},
+  };
+  for (const Case& k : cases) {
+    painter.pause_delay = -7.0;
+    write_text("macro.dat", std::string("{") + k.name + "}");
+    painter.macro_open = 0;
+    int16_t scan;
+    EXPECT_EQ(macro_read_key(&scan), 0) << k.name;
+    EXPECT_EQ(painter.pause_delay, k.want) << k.name;
+    macro_read_key(&scan);  // the end of the file closes it
+  }
+}
+
+TEST_F(MacroTest, HugePauseWaitsOneHourOnTheVirtualClock) {
+  write_text("macro.dat", "{PAUSE99999}a{PAUSE 1e300}b");
+  painter.macro_playing = 1;
+  keys().set_idle_limit(3 * 3600.0);  // the playback polls the keyboard between its keys
+  std::vector<double> at = {pc::emulated_ns() / 1e9};
+  std::string got;
+  for (int i = 0; i < 2; ++i) {
+    int16_t scan;
+    got += static_cast<char>(painter_get_key(&scan));
+    at.push_back(pc::emulated_ns() / 1e9);
+  }
+  EXPECT_EQ(got, "ab");
+  EXPECT_NEAR(at[1] - at[0], 3600.0, 0.06);
+  EXPECT_NEAR(at[2] - at[1], 3600.0, 0.06);
+}
+
 TEST_F(MacroTest, InteruptOkLetsEscapeStopThePlayback) {
   write_text("macro.dat", "{INTERUPTOK}abcdef");
   painter.macro_playing = 1;

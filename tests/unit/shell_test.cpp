@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "painter_fixture.h"
+#include "screenlib/field.h"
 #include "screenlib/shell.h"
 #include "screenlib/video.h"
 
@@ -116,7 +118,9 @@ TEST_F(ShellTest, EverythingComesBackAfterTheInterpreterChangedIt) {
   auto before = screen_bytes();
   std::string cwd = current_dir();
 
-  shell_to_dos();
+  // The interpreter's exit status is no failure.
+  EXPECT_EQ(shell_to_dos(), ShellOutcome::ran);
+  EXPECT_STREQ(shell_failure_text(), "");
 
   ASSERT_EQ(interp.commands.size(), 1u);
   EXPECT_EQ(interp.commands[0], "/bin/sh");
@@ -149,7 +153,8 @@ TEST_F(ShellTest, WithoutComspecNothingRunsAndAllIsRestored) {
   auto before = screen_bytes();
   std::string cwd = current_dir();
 
-  shell_to_dos();
+  EXPECT_EQ(shell_to_dos(ShellNotice::by_caller), ShellOutcome::not_started);
+  EXPECT_STREQ(shell_failure_text(), "No command interpreter is named: COMSPEC is not set.");
 
   EXPECT_TRUE(interp.commands.empty());
   EXPECT_EQ(screen_bytes(), before);
@@ -159,13 +164,17 @@ TEST_F(ShellTest, WithoutComspecNothingRunsAndAllIsRestored) {
   EXPECT_STREQ(pc::dos_getenv("PROMPT"), "$N$G");
 }
 
-TEST_F(ShellTest, InterpreterThatCannotStartChangesNothing) {
+TEST_F(ShellTest, InterpreterThatCannotStartIsReportedAndChangesNothing) {
   TempDir dir;
-  ::setenv("COMSPEC", (dir.path() + "/no-such-interpreter").c_str(), 1);
+  std::string missing = dir.path() + "/no-such-interpreter";
+  ::setenv("COMSPEC", missing.c_str(), 1);
   ::setenv("PROMPT", "$P$G", 1);
   prepare_screen();
   auto before = screen_bytes();
-  shell_to_dos();
+  // Told by the caller: nothing waits for a key here.
+  EXPECT_EQ(shell_to_dos(ShellNotice::by_caller), ShellOutcome::not_started);
+  EXPECT_EQ(std::string(shell_failure_text()),
+            "The command interpreter could not be started: " + missing);
   EXPECT_EQ(keys().commands_run().size(), 1u);
   EXPECT_EQ(screen_bytes(), before);
   EXPECT_EQ(cursor(), std::make_pair(17, 33));
@@ -208,6 +217,89 @@ TEST_F(ShellTest, DirectoryTheDosNameCannotSpellIsKept) {
   shell_to_dos();
 
   EXPECT_EQ(std::filesystem::current_path().string(), dir.path() + "/a\\b");
+}
+
+
+// Where the user is told that the interpreter cannot be started: on the
+// shell's own cleared screen (the field routines' Alt-1), or in the
+// painter's message window (F5). The spy sees each screen waited on.
+class ShellNoticeTest : public PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    missing_ = dir_.path() + "/no-such-interpreter";
+    ::setenv("COMSPEC", missing_.c_str(), 1);
+    ::setenv("PROMPT", "$P$G", 1);
+  }
+  std::string sentence() const { return "The command interpreter could not be started: " + missing_; }
+  // Rows 1 and 2 of a screen as one text, as a long line runs on; its
+  // trailing blanks cut.
+  static std::string top_text(const Screen& s) {
+    std::string t = text_of(s, 1, 1, 80) + text_of(s, 2, 1, 80);
+    return t.erase(t.find_last_not_of(' ') + 1);
+  }
+  // Rows from..to of a screen, each cut of its trailing blanks and joined by
+  // one blank, so that a wrapped text reads as one.
+  static std::string rows_joined(const Screen& s, int from, int to, int left, int right) {
+    std::string all;
+    for (int r = from; r <= to; ++r) {
+      std::string t = text_of(s, r, left, right);
+      t.erase(t.find_last_not_of(' ') + 1);
+      size_t lead = t.find_first_not_of(' ');
+      if (lead == std::string::npos) continue;
+      if (!all.empty()) all += ' ';
+      all += t.substr(lead);
+    }
+    return all;
+  }
+  std::string missing_;
+};
+
+TEST_F(ShellNoticeTest, ShellSaysOnItsClearedScreenAndWaitsForAKey) {
+  fill_screen(pattern);
+  locate(17, 33);
+  Screen before = now();
+  keys().add_key('q', 16);             // typed ahead: it must not end the notice unseen
+  press({letter('x')}, 1.0);
+  EXPECT_EQ(shell_to_dos(), ShellOutcome::not_started);
+
+  ASSERT_FALSE(waits().empty());
+  Screen told = waits().back();
+  EXPECT_EQ(text_of(told, 1, 1, 46), sentence().substr(0, 46));
+  EXPECT_EQ(top_text(told), sentence());
+  EXPECT_EQ(text_of(told, 3, 1, 37), "Press a key to return to the program.");
+  EXPECT_EQ(attr_at(told, 1, 1), 0x07);
+  EXPECT_EQ(text_of(told, 25, 1, 80), std::string(80, ' ')) << "the rest of the screen is clear";
+  EXPECT_EQ(keys().keys_left(), 0u);
+  EXPECT_EQ(now(), before);
+  EXPECT_EQ(cursor(), std::make_pair(17, 33));
+  EXPECT_STREQ(pc::dos_getenv("PROMPT"), "$P$G");
+}
+
+TEST_F(ShellNoticeTest, AltOneInAFieldShowsTheNoticeAndTheFieldGoesOn) {
+  char value[81] = "";
+  press({pc::keys::alt_1, letter('x'), letter('A'), pc::keys::enter}, 1.0);
+  EXPECT_EQ(input_field(value, " ", 3, 1, 20, "Name", 4, 1, 5, 15, 4, 7, 0, ' ', ""), 13);
+  EXPECT_STREQ(value, "A") << "the key that closed the notice is not typed into the field";
+  bool seen = false;
+  for (const Screen& w : waits()) seen |= top_text(w) == sentence();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(text(3, 1, 4), "Name");
+  EXPECT_EQ(text(4, 1, 1), "A");
+}
+
+TEST_F(ShellNoticeTest, PainterF5SaysItInItsMessageWindow) {
+  keys_then({pk::f5, letter('x'), pk::esc});
+  EXPECT_EQ(run_painter(), 0);
+  auto w = waits();
+  ASSERT_GE(w.size(), 3u);
+  // Before F5, the window, and after it the painter's screen again.
+  const Screen& box = w[1];
+  EXPECT_EQ(cell_at(box, 9, 7) & 0xFF, 0xC9);
+  EXPECT_EQ(attr_at(box, 9, 7), 0x4F);
+  EXPECT_EQ(rows_joined(box, 10, 13, 8, 73), sentence() + " Press a key.");
+  EXPECT_EQ(same_rows(w[2], w[0], 1, 25), "");
+  EXPECT_EQ(text(1, 1, 1), " ") << "the key that closed the window typed nothing";
 }
 
 }  // namespace
