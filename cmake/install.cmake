@@ -124,6 +124,12 @@ install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONA
 install(FILES examples/CMakeLists.txt examples/Makefile examples/show_record.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# ---- uninstall: what the last install from this tree put (DESTDIR as then) -------
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DVEMRA_MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
+
 # ---- the pages render and agree with --help -------------------------------------
 if(TARGET unit_tests)
   add_test(NAME manual_pages
