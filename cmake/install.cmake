@@ -142,4 +142,9 @@ if(TARGET unit_tests AND NOT VEMRA_SANITIZE)
   add_test(NAME install_downstream
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/downstream_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_downstream PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # make install and uninstall in a tree of their own, and the downstream
+  # test from a source path with a space.
+  add_test(NAME install_make
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/make_install_test.sh)
+  set_tests_properties(install_make PROPERTIES TIMEOUT 600)
 endif()
