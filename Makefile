@@ -29,7 +29,11 @@ all: build
 $(BUILD)/CMakeCache.txt: Makefile
 	@$(CMAKE_CONFIGURE)
 
+# A tree whose CMake files changed is brought up to date here, quietly,
+# rather than by the build, which would print the status lines.
 configure: $(BUILD)/CMakeCache.txt
+	@if [ -f "$(BUILD)/CMakeFiles/Makefile.cmake" ]; then cd "$(BUILD)" && \
+	  cmake -S "$(CURDIR)" -B . --check-build-system CMakeFiles/Makefile.cmake 0 >/dev/null; fi
 
 build: configure
 	@cmake --build "$(BUILD)" -j $(JOBS)
