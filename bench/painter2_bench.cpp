@@ -313,9 +313,9 @@ int main(int argc, char** argv) {
       for (int k = 0; k < 4000; k += 2)
         changed += std::memcmp(shots[i].cells + k, shots[i + 1].cells + k, 2) != 0;
     auto at = [i](const std::vector<size_t>& v) { return i < v.size() ? v[i] : 0; };
-    std::string slow = bytes_only ? "" : " " + std::to_string(at(original)) + " |";
-    std::printf("| %s | %d | %zu |%s %zu |\n", run[i].label, changed, at(fast), slow.c_str(),
-                at(curses));
+    char slow[32] = "";
+    if (!bytes_only) std::snprintf(slow, sizeof slow, " %zu |", at(original));
+    std::printf("| %s | %d | %zu |%s %zu |\n", run[i].label, changed, at(fast), slow, at(curses));
   }
   std::printf("<!-- /bench:painter-blocks -->\n");
   std::printf("\n");
