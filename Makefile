@@ -13,7 +13,7 @@ PREFIX ?= /usr/local
 # warnings and errors to standard error); compiler messages and failures
 # still show.
 MAKEFLAGS += --no-print-directory
-CMAKE_CONFIGURE = cmake -S . -B "$(BUILD)" --log-level=WARNING -DCMAKE_MESSAGE_LOG_LEVEL=WARNING \
+CMAKE_CONFIGURE = cmake -S . -B "$(BUILD)" --log-level=WARNING \
   -DCMAKE_TARGET_MESSAGES=OFF -DVEMRA_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 
 # The three programs and what they read at run time.
@@ -90,7 +90,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)" >&2; exit 1; }
 	@test -f build-fuzz/CMakeCache.txt || cmake -S . -B build-fuzz --log-level=WARNING \
-	  -DCMAKE_MESSAGE_LOG_LEVEL=WARNING -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_WERROR=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVEMRA_WERROR=ON \
 	  -DVEMRA_FUZZ=ON -DVEMRA_SANITIZE=ON -DVEMRA_TESTS=OFF -DVEMRA_BENCH=OFF >/dev/null
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) cmake --build build-fuzz --target fuzz -j $(JOBS)
 
