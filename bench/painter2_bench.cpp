@@ -282,20 +282,30 @@ std::vector<size_t> with_ncurses(const std::vector<Step>& run, const std::vector
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --bytes-only: leave out the original pace, where the frame cap and the
+  // host's timing decide which changes share a frame.
+  bool bytes_only = argc > 1 && std::strcmp(argv[1], "--bytes-only") == 0;
+  if (argc > 1 && !bytes_only) {
+    std::fprintf(stderr, "usage: painter2_bench [--bytes-only]\n");
+    return 2;
+  }
   char dir[] = "/tmp/vemra-painter-bench-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
   write_ui_file();
   std::vector<Step> run = steps();
   std::vector<Screen> shots = record_screens(run);
-  std::vector<size_t> original = ours(run, false);
+  std::vector<size_t> original;
+  if (!bytes_only) original = ours(run, false);
   std::vector<size_t> fast = ours(run, true);
   std::vector<size_t> curses = with_ncurses(run, shots);
   std::printf("# vemra painter benchmarks\n\n");
   std::printf("Bytes written to the terminal for one key (through a pty, xterm-256color, "
               "CGA palette in 256 colours)\n\n");
-  std::printf("| key | cells changed | vemra (original pace) | vemra (fast pace) | ncurses |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf("<!-- bench:painter-blocks -->\n");
+  std::printf("| key | cells changed | qor, fast pace |%s ncurses |\n",
+              bytes_only ? "" : " qor, original pace |");
+  std::printf("|---|---|---|%s---|\n", bytes_only ? "" : "---|");
   for (size_t i = 0; i < run.size(); ++i) {
     if (!run[i].label) continue;
     int changed = 0;
@@ -303,9 +313,11 @@ int main() {
       for (int k = 0; k < 4000; k += 2)
         changed += std::memcmp(shots[i].cells + k, shots[i + 1].cells + k, 2) != 0;
     auto at = [i](const std::vector<size_t>& v) { return i < v.size() ? v[i] : 0; };
-    std::printf("| %s | %d | %zu | %zu | %zu |\n", run[i].label, changed, at(original), at(fast),
-                at(curses));
+    char slow[32] = "";
+    if (!bytes_only) std::snprintf(slow, sizeof slow, " %zu |", at(original));
+    std::printf("| %s | %d | %zu |%s %zu |\n", run[i].label, changed, at(fast), slow, at(curses));
   }
+  std::printf("<!-- /bench:painter-blocks -->\n");
   std::printf("\n");
   std::remove("QOR.SCR");
   if (chdir("/") == 0) rmdir(dir);

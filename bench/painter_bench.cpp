@@ -231,11 +231,18 @@ std::string fixture_data_dir() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Every figure here is a byte count at the fast pace, so --bytes-only (the
+  // README's check) is the whole run.
+  if (argc > 1 && std::strcmp(argv[1], "--bytes-only") != 0) {
+    std::fprintf(stderr, "usage: painter_bench [--bytes-only]\n");
+    return 2;
+  }
   std::string data = fixture_data_dir();
   std::printf("# vemra painter benchmarks\n\n");
   std::printf("Bytes written to the terminal by the painter (through a pty, 80 x 25), mean per "
               "key\n\n");
+  std::printf("<!-- bench:painter-keys -->\n");
   std::printf("| TERM, colours | typed character: qor | ncurses | cursor movement: qor | ncurses | "
               "help page shown / closed: qor | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
@@ -249,6 +256,7 @@ int main() {
     std::printf("| %s, terminal palette | %.1f | - | %.1f | - | %zu / %zu | - |\n", term, t.typed,
                 t.move, t.help_open, t.help_close);
   }
+  std::printf("<!-- /bench:painter-keys -->\n");
   std::printf("\n(targets: at most 20 bytes per typed character and 12 per cursor movement)\n");
   std::remove((data + "/QOR.SCR").c_str());
   rmdir(data.c_str());

@@ -280,6 +280,11 @@ size_t phase(const std::vector<size_t>& counts, size_t i) {
   return i < counts.size() ? counts[i] : 0;
 }
 
+// Each table between the README's marker comments, so that the README's
+// copy can be replaced by this output and checked against it.
+void table_begin(const char* name) { std::printf("<!-- bench:%s -->\n", name); }
+void table_end(const char* name) { std::printf("<!-- /bench:%s -->\n", name); }
+
 void bytes_section() {
   struct Row {
     const char* term;
@@ -301,6 +306,7 @@ void bytes_section() {
   };
   std::printf("Bytes written to the terminal (through a pty, 80 x 25), each program counted "
               "from its start to its end\n\n");
+  table_begin("terminal-paint");
   std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
@@ -313,9 +319,11 @@ void bytes_section() {
                 ratio(vf, nf, comparable).c_str(), vr, num(nr, comparable).c_str(),
                 ratio(vr, nr, comparable).c_str());
   }
+  table_end("terminal-paint");
   std::printf("\nTyping a character into a field (the first after the full paint / each "
               "following one), and one line of a full-width band scrolled (the scroll alone; "
               "the whole program)\n\n");
+  table_begin("terminal-typing");
   std::printf("| TERM, colours | typed: vemra | ncurses | scroll: vemra | ncurses | ratio | "
               "whole: vemra | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
@@ -335,8 +343,10 @@ void bytes_section() {
                 ratio(phase(vs, 2), phase(ns, 2), comparable).c_str(), total(vs),
                 num(total(ns), comparable).c_str());
   }
+  table_end("terminal-typing");
   std::printf("\nThe same full paints against ncurses with use_default_colors() (its start "
               "then one erase)\n\n");
+  table_begin("terminal-default-colours");
   std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
@@ -348,6 +358,7 @@ void bytes_section() {
     std::printf("| %s | %zu | %zu | %s | %zu | %zu | %s |\n", r.label, vf, nf,
                 ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
   }
+  table_end("terminal-default-colours");
   std::printf("\n");
 }
 
@@ -484,6 +495,7 @@ int ticks_waited(int64_t tick, double seconds) {
 void delays_section() {
   std::printf("Length of delay_seconds on the terminal (wall clock, from just after a tick; "
               "mean of several)\n\n");
+  table_begin("terminal-delays");
   std::printf("| delay | measured | the 18.2 Hz clock gives | difference |\n|---|---|---|---|\n");
   const double delays[] = {0, 0.01, 0.055, 0.1, 1};
   std::string out = on_terminal([&] {
@@ -521,6 +533,7 @@ void delays_section() {
                 (measured - expected) / tick,
                 std::fabs(measured - expected) <= tick ? "" : " (more than a tick off)");
   }
+  table_end("terminal-delays");
   std::printf("\n");
 }
 
@@ -535,6 +548,7 @@ struct Effect {
 void pace_section() {
   std::printf("Time of the screen effects at the original pace: the model of a 4.77 MHz PC/XT "
               "(docs/pace.md) and the wall clock on the terminal\n\n");
+  table_begin("terminal-pace");
   std::printf("| effect | adapter, path | PC/XT model | measured | measured / model |\n"
               "|---|---|---|---|---|\n");
   char dir[] = "/tmp/vemra-bench-XXXXXX";
@@ -555,14 +569,14 @@ void pace_section() {
     }
   };
   const Effect effects[] = {
-      {"full-screen write (show_image)", false, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
-      {"full-screen write (show_image)", true, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
-      {"full-screen write (show_image)", false, 1, 4, [](uint8_t* i, const char*) { show_image(i); }},
-      {"explode_screen", false, 0, 5, [](uint8_t* i, const char* f) { explode_screen(f, 1, i); }},
-      {"curtain of 38 steps (title)", false, 0, 1, curtain},
-      {"BIOS scroll, 25 rows by one line", false, 0, 20,
+      {"full-screen write (`show_image`)", false, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (`show_image`)", true, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (`show_image`)", false, 1, 4, [](uint8_t* i, const char*) { show_image(i); }},
+      {"`explode_screen`", false, 0, 5, [](uint8_t* i, const char* f) { explode_screen(f, 1, i); }},
+      {"curtain of 38 steps (title: two `slide_region` and a `show_region` per step)", false, 0, 1, curtain},
+      {"BIOS scroll, 25 rows by one line (20 in a row)", false, 0, 20,
        [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
-      {"BIOS scroll, 25 rows by one line", true, 0, 20,
+      {"BIOS scroll, 25 rows by one line (20 in a row)", true, 0, 20,
        [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
   };
   for (const Effect& e : effects) {
@@ -606,6 +620,7 @@ void pace_section() {
                 std::fabs(measured / model - 1) <= 0.1 ? "" : " (more than 10 % off)");
   }
   snow_check = 0;
+  table_end("terminal-pace");
   std::printf("\n");
   std::remove(file.c_str());
   rmdir(dir);
@@ -614,15 +629,28 @@ void pace_section() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  bool quick = false, bytes_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[i], "--bytes-only") == 0) {
+      bytes_only = true;  // only the figures that do not depend on timing
+    } else {
+      std::fprintf(stderr, "usage: terminal_bench [--quick] [--bytes-only]\n");
+      return 2;
+    }
+  }
   std::printf("# vemra terminal benchmarks\n\n");
   bytes_section();
+  if (bytes_only) return 0;
   delays_section();
   pace_section();
   double seconds = quick ? 2 : 10;
   std::printf("CPU of one core over %.0f s\n\n", seconds);
+  table_begin("terminal-cpu");
   std::printf("| state | CPU |\n|---|---|\n");
   std::printf("| waiting for a key | %.2f %% |\n", cpu_percent(false, seconds));
-  std::printf("| in delay_seconds(%.0f) | %.2f %% |\n", seconds, cpu_percent(true, seconds));
+  std::printf("| in `delay_seconds(%.0f)` | %.2f %% |\n", seconds, cpu_percent(true, seconds));
+  table_end("terminal-cpu");
   return 0;
 }

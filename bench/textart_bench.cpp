@@ -70,6 +70,7 @@ int main() {
   o.date = "20260101";
   std::printf("Export and import of the %zu shipped records (vemra.scr and vemra.bw), per record:\n\n",
               records.size());
+  std::printf("<!-- bench:textart -->\n");
   std::printf("| format | bytes (mean) | export | import |\n|---|---|---|---|\n");
   for (const Row& row : rows) {
     std::vector<std::string> files(records.size());
@@ -102,6 +103,7 @@ int main() {
   size_t txt_total = 0;
   for (const auto& t : texts) txt_total += t.size();
   std::printf("| text | %zu | %.1f µs | %.1f µs |\n", txt_total / records.size(), txt_out * 1e6, txt_in * 1e6);
+  std::printf("<!-- /bench:textart -->\n");
 
   if (png_available()) {
     std::string png, why;

@@ -124,6 +124,12 @@ install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONA
 install(FILES examples/CMakeLists.txt examples/Makefile examples/show_record.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
+# ---- uninstall: what the last install from this tree put (DESTDIR as then) -------
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DVEMRA_MANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
+
 # ---- the pages render and agree with --help -------------------------------------
 if(TARGET unit_tests)
   add_test(NAME manual_pages
@@ -136,4 +142,9 @@ if(TARGET unit_tests AND NOT VEMRA_SANITIZE)
   add_test(NAME install_downstream
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/downstream_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_downstream PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  # make install and uninstall in a tree of their own, and the downstream
+  # test from a source path with a space.
+  add_test(NAME install_make
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/make_install_test.sh)
+  set_tests_properties(install_make PROPERTIES TIMEOUT 600)
 endif()

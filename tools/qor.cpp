@@ -8,6 +8,7 @@
 #include "painter/painter_main.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void print_usage(std::FILE* out) {
       "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
       "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
-      "  VEMRA_DATA_DIR=DIR     where QOR.SCR, QOR.BW and macro.dat are looked for\n",
+      "  VEMRA_DATA_DIR=DIR     where QOR.SCR, QOR.BW and macro.dat are looked for\n"
+      "  NO_COLOR=1             no colours (unless VEMRA_PALETTE is set)\n",
       out);
 }
 
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
       return finish_output();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("qor %s\n", VEMRA_VERSION);
+      std::fputs(vemra::version_text("qor").c_str(), stdout);
       return finish_output();
     }
     if (argv[i][0] == '-' && !is_unix_switch(argv[i])) {

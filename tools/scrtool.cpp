@@ -18,13 +18,11 @@
 
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/version.h"
 #include "screensrc/screensrc.h"
 #include "screensrc/show.h"
 #include "textart/commands.h"
 
-#ifndef VEMRA_VERSION
-#define VEMRA_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -32,7 +30,7 @@ using vemra::screensrc::kRecordSize;
 using vemra::screensrc::Record;
 
 constexpr const char* kProgram = "scrtool";
-constexpr const char* kVersion = "scrtool (vemra) " VEMRA_VERSION "\n";
+const std::string kVersion = vemra::version_text("scrtool (vemra)");
 
 constexpr const char* kUsage =
     "Usage: scrtool compile SOURCE -o FILE\n"

@@ -5,6 +5,7 @@
 
 #include "demo/demo.h"
 #include "platform/host.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -15,14 +16,16 @@ void print_usage() {
       "Interactive demonstration of the vemra text-screen toolkit: an animated\n"
       "title, guided tours of the screen library, and a mailing-list form that\n"
       "shows the field routines. It asks two questions at start-up (colour or\n"
-      "black and white, and whether the screen flickers) and then offers a menu;\n"
-      "E in the menu ends the program.\n"
+      "black and white, and whether the screen flickers) and then offers a menu.\n"
+      "The only way out is the menu's E (Exit), which plays the closing sequence;\n"
+      "Ctrl-C, q and Escape do not end the demonstration.\n"
       "\n"
       "Environment:\n"
       "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
       "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
-      "  VEMRA_DATA_DIR=DIR     where the screen files are looked for\n",
+      "  VEMRA_DATA_DIR=DIR     where the screen files are looked for\n"
+      "  NO_COLOR=1             no colours (unless VEMRA_PALETTE is set)\n",
       stdout);
 }
 
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
       return finish_output();
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("vemra %s\n", VEMRA_VERSION);
+      std::fputs(vemra::version_text("vemra").c_str(), stdout);
       return finish_output();
     }
     std::fprintf(stderr,

@@ -13,6 +13,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake -S "$source_dir" -B "$tmp/tree" --log-level=WARNING -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DVEMRA_BENCH=OFF >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; fail "configure failed"; }
 grep -q "GoogleTest not found" "$tmp/configure.log" || fail "configure did not warn about GoogleTest"
+# A plain configure, as distributions run it, does not turn warnings into
+# errors (the Makefile does).
+grep -q -- "-Werror" "$tmp/tree/CMakeFiles/vemra_platform.dir/flags.make" &&
+  fail "a plain CMake configure builds with -Werror"
 listed="$(cd "$tmp/tree" && ctest -N)"
 grep -q "googletest_missing" <<<"$listed" || fail "no test reports the missing GoogleTest: $listed"
 grep -q "e2e_demo_cli" <<<"$listed" || fail "the end-to-end tests depend on GoogleTest: $listed"

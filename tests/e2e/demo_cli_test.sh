@@ -8,6 +8,12 @@ out="$("$vemra" --help)" || e2e_fail "--help failed"
 grep -q "^Usage: vemra" <<<"$out" || e2e_fail "--help: no usage line"
 out="$("$vemra" --version)" || e2e_fail "--version failed"
 grep -Eq "^vemra [0-9]+\.[0-9]+" <<<"$out" || e2e_fail "--version: '$out'"
+# The copyright and the licence, as GNU tools give them.
+for line in "Copyright (C) 2026 the vemra developers" "License MIT: <https://opensource.org/licenses/MIT>" \
+  "This is free software: you are free to change and redistribute it." \
+  "There is NO WARRANTY, to the extent permitted by law."; do
+  grep -qxF "$line" <<<"$out" || e2e_fail "--version has no line '$line': '$out'"
+done
 err="$("$vemra" --colour 2>&1 >/dev/null)"; rc=$?
 [ "$rc" = 2 ] || e2e_fail "an unknown argument gave status $rc, expected 2"
 [ "$err" = "vemra: unknown argument '--colour': vemra takes no arguments (try 'vemra --help')" ] ||

@@ -9,6 +9,12 @@ out="$("$qor" --help)" || e2e_fail "--help failed"
 grep -q "^Usage: qor \[FILE \[N\]\] \[/B\] \[/S\] \[/M\]" <<<"$out" || e2e_fail "--help: no usage line"
 out="$("$qor" --version)" || e2e_fail "--version failed"
 grep -Eq "^qor [0-9]+\.[0-9]+" <<<"$out" || e2e_fail "--version: '$out'"
+# The copyright and the licence, as GNU tools give them.
+for line in "Copyright (C) 2026 the vemra developers" "License MIT: <https://opensource.org/licenses/MIT>" \
+  "This is free software: you are free to change and redistribute it." \
+  "There is NO WARRANTY, to the extent permitted by law."; do
+  grep -qxF "$line" <<<"$out" || e2e_fail "--version has no line '$line': '$out'"
+done
 "$qor" </dev/null >/dev/null 2>&1; rc=$?
 [ "$rc" = 2 ] || e2e_fail "without a terminal: status $rc, expected 2"
 

@@ -53,10 +53,12 @@ cmake -S "$src/examples" -B "$E2E_DIR/cmake" -DCMAKE_PREFIX_PATH="$root" \
   -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$E2E_DIR/cmake.log" 2>&1 &&
   cmake --build "$E2E_DIR/cmake" >>"$E2E_DIR/cmake.log" 2>&1 ||
   { cat "$E2E_DIR/cmake.log" >&2; e2e_fail "the example does not build through CMake"; }
-# Through pkg-config, with the example's own makefile.
+# Through pkg-config, with the example's own makefile, in a copy of the
+# example as a user would have it (make's VPATH cannot hold a space).
 mkdir -p "$E2E_DIR/pc"
-PKG_CONFIG_PATH="$libdir/pkgconfig" make -s -C "$E2E_DIR/pc" -f "$src/examples/Makefile" \
-  VPATH="$src/examples" CXXFLAGS="-O2 -Wall -Wextra -Werror" show_record >"$E2E_DIR/pc.log" 2>&1 ||
+cp "$src/examples/Makefile" "$src/examples/show_record.cpp" "$E2E_DIR/pc/"
+PKG_CONFIG_PATH="$libdir/pkgconfig" make -s -C "$E2E_DIR/pc" \
+  CXXFLAGS="-O2 -Wall -Wextra -Werror" show_record >"$E2E_DIR/pc.log" 2>&1 ||
   { cat "$E2E_DIR/pc.log" >&2; e2e_fail "the example does not build through pkg-config"; }
 linked="$(ldd "$E2E_DIR/pc/show_record" | awk '/libvemra\.so/ {print $3}')"
 [ -n "$linked" ] && [ "$(realpath "$linked")" = "$(realpath "$libdir/libvemra.so")" ] ||

@@ -368,7 +368,7 @@ TEST(DataFiles, ScrbwRefusesFaultyInputWithoutWriting) {
   };
   for (const Case& k : cases) {
     std::remove("out.bw");
-    int raw = std::system((tool + " " + k.args + " 2>/dev/null").c_str());
+    int raw = std::system(("'" + tool + "' " + k.args + " 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << k.args;
     EXPECT_EQ(WEXITSTATUS(raw), k.status) << k.args;
     std::vector<uint8_t> out = read_file("out.bw");

@@ -348,6 +348,10 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
       {{"show", "--help"}, 0, "Usage: scrtool show FILE [N]", ""},
       {{"--version"}, 0, "scrtool (vemra) ", ""},
+      {{"list", "--version"},
+       0,
+       "\nCopyright (C) 2026 the vemra developers\nLicense MIT: <https://opensource.org/licenses/MIT>\n",
+       ""},
   };
   for (const Case& c : cases) {
     Result r = scrtool(c.args);
