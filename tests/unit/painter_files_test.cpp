@@ -135,7 +135,7 @@ TEST_F(FilesTest, SaveInPlaceAndAppendChangeOnlyTheirRecord) {
         EXPECT_EQ(record_of(file, other), pictures_[static_cast<size_t>(other)]);
       }
     }
-    EXPECT_STREQ(painter.file_name, "THREE.SCR");
+    EXPECT_STREQ(painter.file_name, "three.scr");  // as given; THREE.SCR is updated
     EXPECT_EQ(painter.record_no, n);
     EXPECT_EQ(painter.record_count, n == 4 ? 4 : 3);
     write_pictures("THREE.SCR", 3);
@@ -172,11 +172,12 @@ TEST_F(FilesTest, NewNameShowsHintOneAndTakesOnlyScreenOne) {
   for (const auto& s : w)
     if (text_of(s, 14, 40, 40) == "1" && attr_at(s, 14, 40) == 0x30) hint_seen = true;
   EXPECT_TRUE(hint_seen);
-  auto file = read_file("FRESH.SCR");
+  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR")) << "the name is taken as typed";
+  auto file = read_file("fresh.scr");
   ASSERT_EQ(file.size(), 4000u);
   Screen blank = make_record([](int, int) { return uint16_t(' ' | 7 << 8); });
   EXPECT_EQ(file, as_saved(with_x_at_1_1(blank)));
-  EXPECT_STREQ(painter.file_name, "FRESH.SCR");
+  EXPECT_STREQ(painter.file_name, "fresh.scr");
 }
 
 // A shorter hint after a longer one must not read as the longer number.
@@ -194,8 +195,8 @@ TEST_F(FilesTest, HintOfAnotherNameLeavesNoDigitOfTheLastOne) {
   for (const auto& shot : shots()) {
     const Screen& s = shot.screen;
     if (!shot.poll || !shot.blocking || shot.cursor.row != 11) continue;
-    if (text_of(s, 10, 28, 34) == "TEN.SCR") eleven = eleven || text_of(s, 14, 40, 44) == "11   ";
-    if (text_of(s, 10, 28, 36) == "FRESH.SCR") {
+    if (text_of(s, 10, 28, 34) == "ten.scr") eleven = eleven || text_of(s, 14, 40, 44) == "11   ";
+    if (text_of(s, 10, 28, 36) == "fresh.scr") {
       EXPECT_EQ(text_of(s, 14, 40, 44), "1    ");
       EXPECT_EQ(attr_at(s, 14, 41), 0x30);
       one = true;
@@ -211,7 +212,7 @@ TEST_F(FilesTest, RefusedNumberCreatesNoFile) {
   keys_then({letter('k'), pk::esc, letter('N')});
   run_painter();
   EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
-  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR"));
+  EXPECT_FALSE(std::filesystem::exists("fresh.scr"));
 }
 
 TEST_F(FilesTest, NumberFieldHoldsTheCursorUntilANumberOfOneOrMore) {
@@ -237,7 +238,9 @@ TEST_F(FilesTest, LoadScreenZeroGivesOneAndPastTheEndKeepsTheScreen) {
   EXPECT_EQ(painter.record_no, 1);
   EXPECT_EQ(same_rows(now(), pictures_[1], 1, 24), "");
   EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
-  EXPECT_EQ(text(25, 69, 79), "Screen:" + std::string(1, char(picture_cell(1, 25, 76))) + "1  ");
+  // Row 25 of the record loaded is no part of the picture: blank between
+  // the status texts, not the record's own cells.
+  EXPECT_EQ(text(25, 68, 79), " Screen: 1  ");
 }
 
 TEST_F(FilesTest, LoadedSavedRecordShowsBlanksBetweenTheStatusTexts) {
@@ -375,29 +378,6 @@ TEST_F(FilesTest, PagingAfterYesPagesOnlyWhenTheSaveWasWritten) {
   EXPECT_EQ(record_of(read_file("THREE.SCR"), 1)[0], 'Q');
 }
 
-TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
-  keys_then({letter('Q')});
-  save_keys("/dev/full", "1");
-  keys_then({letter('k')});
-  keys_then({pk::esc, letter('N')});
-  run_painter();
-  bool reported = false;
-  for (const auto& s : waits()) {
-    std::string all;
-    for (int r = 1; r <= 24; ++r) all += text_of(s, r, 1, 80);
-    if (box_text(s).find("A critical error has occurred in an attempt to write to the file.") !=
-            std::string::npos &&
-        box_text(s).find("The screen was not saved and the file is as it was.") !=
-            std::string::npos &&
-        all.find("File = /DEV/FULL") != std::string::npos &&
-        all.find("Screen No = 1") != std::string::npos)
-      reported = true;
-  }
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(text(1, 1, 1), "Q");
-  EXPECT_STREQ(painter.file_name, "New File") << "a failed save names no file";
-}
-
 // A write cut short by a file-size limit changes not one byte of the file:
 // an append is cut off again, a partial record it overwrote comes back, and
 // a file the save created is gone.
@@ -476,7 +456,7 @@ TEST_F(FilesTest, FileThatCannotBeUpdatedIsLeftAlone) {
       run_painter();
       int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
       if (w < 0) return 1;
-      if (text_of(waits()[static_cast<size_t>(w)], 12, 24, 32) != "THREE.SCR") return 2;
+      if (text_of(waits()[static_cast<size_t>(w)], 12, 24, 32) != "three.scr") return 2;
       if (wait_showing(1, 1, 30, 7, 55, 8, 26) >= 0) return 3;  // past the end
       return keys().keys_left() == 0 ? 0 : 4;
     });
@@ -486,16 +466,29 @@ TEST_F(FilesTest, FileThatCannotBeUpdatedIsLeftAlone) {
   }
 }
 
-TEST_F(FilesTest, DirectoryIsNoScreenFileToWrite) {
+// Only a regular file is a screen file to write: a directory, a FIFO (which
+// would take the record and keep nothing) and a device are refused with the
+// window that names them, and stay as they were.
+TEST_F(FilesTest, NoRegularFileIsNoScreenFileToWrite) {
   ::mkdir("PICS.SCR", 0755);
-  keys_then({letter('Q')});
-  save_keys("pics.scr", "1");
-  keys_then({letter('k'), pk::esc, letter('N')});
-  run_painter();
-  int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
-  ASSERT_GE(w, 0);
-  EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 31), "PICS.SCR");
+  ASSERT_EQ(::mkfifo("pipe.scr", 0644), 0);
+  for (const char* name : {"PICS.SCR", "pipe.scr", "/dev/full"}) {
+    SCOPED_TRACE(name);
+    std::memset(&painter, 0, sizeof painter);
+    spy_->shots.clear();
+    keys_then({letter('Q')});
+    save_keys(name, "1");
+    keys_then({letter('k'), pk::esc, letter('N')});
+    run_painter();
+    int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 23 + static_cast<int>(std::strlen(name))),
+              name);
+    EXPECT_EQ(text(1, 1, 1), "Q");
+    EXPECT_STREQ(painter.file_name, "New File");
+  }
   EXPECT_TRUE(std::filesystem::is_directory("PICS.SCR"));
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.scr"));
 }
 
 // The shipped files are read from the data directory, but a save goes where
@@ -507,7 +500,7 @@ TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
   keys_then({pk::esc});
   run_painter();
   std::filesystem::current_path(dir_.path());
-  auto mine = read_file("work/VEMRA.SCR");
+  auto mine = read_file("work/vemra.scr");
   ASSERT_EQ(mine.size(), 4000u);
   EXPECT_EQ(mine[0], 'Q');
   auto shipped = read_file("data/vemra.scr");
