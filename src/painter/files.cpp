@@ -153,7 +153,7 @@ bool locked_by_another(FILE* f) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return false;
-    if (tries >= 25) return true;
+    if (tries >= 100) return true;  // two seconds
     struct timespec pause = {0, 20 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
   }
