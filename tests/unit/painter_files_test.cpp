@@ -485,8 +485,8 @@ TEST_F(FilesTest, NoRegularFileIsNoScreenFileToWrite) {
     run_painter();
     int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
     ASSERT_GE(w, 0);
-    EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 23 + static_cast<int>(std::strlen(name))),
-              name);
+    const int last = 23 + static_cast<int>(std::strlen(name));
+    EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, last), name);
     EXPECT_EQ(text(1, 1, 1), "Q");
     EXPECT_STREQ(painter.file_name, "New File");
   }
