@@ -1,5 +1,6 @@
 // qor: the screen painter as a command of its own.
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/version.h"
+#include "platform/quote.h"
 
 namespace {
 
@@ -48,6 +50,47 @@ bool is_unix_switch(const char* arg) {
   return true;
 }
 
+// "/B", "/sm": the DOS spelling, from which on every word is read for
+// switch letters. "/tmp/x.scr" is a path.
+bool is_dos_switch(const char* arg) {
+  if (arg[0] != '/' || arg[1] == '\0') return false;
+  for (const char* p = arg + 1; *p; ++p)
+    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) return false;
+  return true;
+}
+
+// "-1", "-20": a screen number with a minus sign.
+bool is_negative_number(const char* arg) {
+  if (arg[0] != '-' || arg[1] == '\0') return false;
+  bool nonzero = false;
+  for (const char* p = arg + 1; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    nonzero = nonzero || *p != '0';
+  }
+  return nonzero;
+}
+
+// The screen file named on the command line, looked at before the terminal
+// is taken: a FIFO would hold the painter in open() with no key getting
+// out, and a name the host cannot take opens nothing. Status 1, as when a
+// screen file cannot be opened.
+int check_screen_file(const char* name) {
+  if (std::strlen(name) >= PATH_MAX) {
+    std::fprintf(stderr,
+                 "qor: the screen file cannot be opened: its name is longer than the %d "
+                 "characters this system takes\n",
+                 PATH_MAX - 1);
+    return 1;
+  }
+  if (const char* kind = vemra::pc::dos_not_regular(name)) {
+    std::fprintf(stderr,
+                 "qor: the screen file '%s' cannot be opened: it is %s, not a regular file\n",
+                 vemra::pc::quote_text(name).c_str(), kind);
+    return 1;
+  }
+  return 0;
+}
+
 // --help and --version written to a full disk or a closed pipe are no
 // success.
 int finish_output() {
@@ -64,6 +107,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<char>> text;
   // Every word is checked before the terminal is touched, so a mistake gets
   // a plain message.
+  int plain_words = 0;  // the file name and the screen number, so far
+  bool in_switches = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       print_usage(stdout);
@@ -73,10 +118,20 @@ int main(int argc, char** argv) {
       std::fputs(vemra::version_text("qor").c_str(), stdout);
       return finish_output();
     }
+    if (is_dos_switch(argv[i])) in_switches = true;
     if (argv[i][0] == '-' && !is_unix_switch(argv[i])) {
-      std::fprintf(stderr, "qor: unknown option '%s' (try 'qor --help')\n", argv[i]);
+      if (!in_switches && plain_words == 1 && is_negative_number(argv[i])) {
+        std::fprintf(stderr,
+                     "qor: screen number '%s': a screen number cannot be negative; screens "
+                     "are numbered from 1 (try 'qor --help')\n",
+                     argv[i]);
+        return 2;
+      }
+      std::fprintf(stderr, "qor: unknown option '%s' (try 'qor --help')\n",
+                   vemra::pc::quote_text(argv[i]).c_str());
       return 2;
     }
+    if (!in_switches && !is_unix_switch(argv[i])) ++plain_words;
   }
   if (argc > 32767) {
     std::fprintf(stderr, "qor: too many arguments\n");
@@ -98,6 +153,8 @@ int main(int argc, char** argv) {
   }
   for (auto& t : text) args.push_back(t.data());
   args.push_back(nullptr);
+  if (args.size() > 2 && !is_dos_switch(args[1]))
+    if (int status = check_screen_file(args[1])) return status;
 
   // A save that meets the file-size limit must fail like a full disk, not
   // end the program and lose the picture.

@@ -6,6 +6,7 @@
 #include "demo/demo.h"
 #include "platform/host.h"
 #include "platform/version.h"
+#include "platform/quote.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "vemra: unknown argument '%s': vemra takes no arguments (try 'vemra --help')\n",
-                 argv[i]);
+                 vemra::pc::quote_text(argv[i]).c_str());
     return 2;
   }
   vemra::pc::start_host("vemra");

@@ -1,6 +1,7 @@
 // The painter's entry and its editing loop: arguments, start-up, then one
 // key at a time, typed onto the picture or dispatched through the two key
 // tables below.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -375,12 +376,16 @@ void wait_one_key() {
 // The screen named by the arguments, or a blank "New File" after a message.
 void open_named_screen() {
   if (painter.file_name[0] == '\0' && !name_argument_too_long) return;
-  FILE* f = name_argument_too_long ? nullptr : pc::dos_fopen(painter.file_name, "rb");
+  FILE* f = name_argument_too_long ? nullptr
+                                    : pc::dos_fopen_screen(painter.file_name, "rb");
   if (!f) {
+    // A file that is not there yet keeps its name for the first save.
+    bool absent = !name_argument_too_long && errno == ENOENT;
     read_window_path(painter.ui_file_name, 1, work_image, 1, 1, 7, 29, 8, 25);
     wait_one_key();
     clear_screen();
-    to_new_file();
+    if (absent) painter.record_no = 1;
+    else to_new_file();
     return;
   }
   if (painter.record_no == 0) painter.record_no = 1;
@@ -396,6 +401,7 @@ void open_named_screen() {
   }
   std::fclose(f);
   read_screen(painter.file_name, painter.record_no, work_image);
+  clear_status_row(kStatusFg, kStatusBg);  // the record's row 25 is no picture
 }
 
 // "/" and letters only: on this host "/tmp/pic.scr" and "/2" are paths, not
@@ -456,8 +462,7 @@ void parse_painter_args(int16_t argc, char** argv) {
         name_argument_too_long = true;
         continue;
       }
-      std::memcpy(painter.file_name, arg, std::strlen(arg) + 1);
-      upper_case(painter.file_name);
+      std::memcpy(painter.file_name, arg, std::strlen(arg) + 1);  // case kept: it tells files apart
     } else if (i == 2) {
       painter.record_no = leading_number(arg);
     }

@@ -1,7 +1,10 @@
 // Moving the picture between the screen and screen files: the save
 // question, the save and load dialogs, paging through a file, the new
 // screen, and the plain-text export to screen.fil.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "painter/painter.h"
 #include "platform/pc.h"
@@ -24,6 +28,9 @@ constexpr const char* kNewFile = "New File";
 constexpr int16_t kSaveNameLength = 25;
 constexpr int16_t kLoadNameLength = 26;
 constexpr char kFieldFill = 22;
+// File names are typed as they are: on this host case tells files apart,
+// and an upper-cased name would name another file.
+constexpr const char* kNameOptions = "";
 
 bool is_new_file() { return std::strcmp(painter.file_name, kNewFile) == 0; }
 
@@ -135,6 +142,37 @@ ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_bef
   return ExportResult::written;
 }
 
+// Another program holds the file's lock for writing it. The save holds it
+// from the open to the close, so that two painters never write one file at
+// once; a save takes milliseconds, so a short wait covers another painter's,
+// and a longer hold is reported. Where the file system has no locks the
+// save goes on as it would have without them.
+bool locked_by_another(FILE* f) {
+  const int fd = ::fileno(f);
+  for (int tries = 0;; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    if (tries >= 100) return true;  // two seconds
+    struct timespec pause = {0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The new name in its directory survives a crash too, not only the bytes.
+void sync_directory_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Row 25 blank in the status line's colours: a loaded record's own row 25
+// is no part of the picture and must not show between the status texts.
+void clear_status_row() { scroll_window(3, 1, 0, 7, 25, 1, 25, 80); }
+
 }  // namespace
 
 // ---- windows shared with the editing loop ---------------------------------------
@@ -216,7 +254,9 @@ int16_t count_records_to_write(const char* name) {
 
 }  // namespace
 
-int16_t count_records(const char* name) { return count_open_records(pc::dos_fopen(name, "rb")); }
+int16_t count_records(const char* name) {
+  return count_open_records(pc::dos_fopen_screen(name, "rb"));
+}
 
 int16_t ask_save() {
   save_screen(work_image);
@@ -257,8 +297,8 @@ SaveOutcome save_dialog() {
     if (field == 0) field = 2;
     int16_t key;
     if (field == 1) {
-      key = input_field(field_name, "U", 10, 28, 2, "", 10, 28, kSaveNameLength, 15, 4, 15, 4,
-                        kFieldFill, "");
+      key = input_field(field_name, kNameOptions, 10, 28, 2, "", 10, 28, kSaveNameLength, 15, 4,
+                        15, 4, kFieldFill, "");
       char name[kPainterNameMax + 1];
       dialog_name(field_name, kSaveNameLength, name);
       hint = int32_t{count_records_to_write(name)} + 1;
@@ -315,7 +355,7 @@ SaveOutcome save_dialog() {
   // cannot be opened for update (read-only, or writable but not readable)
   // is not writable, whatever the number: creating it anew would wipe it.
   errno = 0;
-  FILE* f = pc::dos_fopen(name, "r+b");
+  FILE* f = pc::dos_fopen_screen(name, "r+b");
   bool created = false;
   char created_path[PATH_MAX];
   if (!f) {
@@ -323,13 +363,29 @@ SaveOutcome save_dialog() {
     if (n > 1 || n > hint) return refuse(nullptr);  // a new file takes screen 1 only
     // Exclusively: a file that appeared meanwhile is not truncated.
     if (!pc::dos_host_path(name, false, created_path, sizeof created_path)) return not_writable();
-    f = pc::dos_fopen(name, "wbx");
+    f = pc::dos_fopen_screen(name, "wbx");
     if (!f) return not_writable();
     created = true;
   }
   // Unbuffered, so that what reaches the file is known at each call and a
   // failed write leaves nothing behind in the stream to be written later.
   std::setvbuf(f, nullptr, _IONBF, 0);
+  // Counted and read back only under the lock: another save may have just
+  // grown the file. A file this save created stays: whoever holds its lock
+  // is writing it.
+  if (locked_by_another(f)) {
+    std::fclose(f);
+    save_screen(work_image);
+    char first[80];
+    std::snprintf(first, sizeof first, "File = %.60s", name);
+    const char* lines[] = {"The file is locked: another program is writing it.", first,
+                           "Nothing was saved; the picture is kept.  Save again in a moment.",
+                           "Press a key."};
+    show_message_box(lines, 4);
+    wait_one_key();
+    restore_screen();
+    return SaveOutcome::failed;
+  }
   if (n > hint) return refuse(f);
   long length = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -372,7 +428,9 @@ SaveOutcome save_dialog() {
   save_screen(ui_image);
   draw_status_line();
 
-  bool written = std::fwrite(ui_image, kRecordBytes, 1, f) == 1 && std::fflush(f) == 0;
+  // On the disk before it is reported saved.
+  bool written = std::fwrite(ui_image, kRecordBytes, 1, f) == 1 && std::fflush(f) == 0 &&
+                 ::fsync(::fileno(f)) == 0;
   bool restored = true;
   if (!written) {
     // Not one byte of the file changes: what was appended is cut off and
@@ -414,6 +472,7 @@ SaveOutcome save_dialog() {
     return SaveOutcome::failed;
   }
 
+  if (created) sync_directory_of(created_path);
   std::memcpy(painter.file_name, name, std::strlen(name) + 1);
   painter.record_no = n;
   std::snprintf(painter.record_text, sizeof painter.record_text, "%s", number);
@@ -430,8 +489,8 @@ void load_dialog() {
 
   save_screen(work_image);
   show_ui_window(1, 16, 1, 23, 42, 8, 19);
-  if (input_field(field_name, "U", 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15, 5,
-                  kFieldFill, "") == 27 ||
+  if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
+                  5, kFieldFill, "") == 27 ||
       input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == 27) {
     restore_screen();
     return;
@@ -441,7 +500,7 @@ void load_dialog() {
   int16_t n = number_value(number);
   restore_screen();
 
-  FILE* f = pc::dos_fopen(name, "rb");
+  FILE* f = pc::dos_fopen_screen(name, "rb");
   if (!f) {
     save_screen(work_image);
     show_ui_window(1, 1, 1, 7, 29, 8, 25);
@@ -461,6 +520,7 @@ void load_dialog() {
   }
   std::fclose(f);
   read_screen_path(name, n, work_image);
+  clear_status_row();
   std::memcpy(painter.file_name, name, std::strlen(name) + 1);
   std::snprintf(painter.record_text, sizeof painter.record_text, "%.4s", number);
   painter.record_no = n;
@@ -503,7 +563,7 @@ void page_screen(int16_t direction) {
   if (is_new_file()) return;
   if (direction > 0 && painter.record_no >= painter.record_count) return;
   if (direction < 0 && painter.record_no <= 1) return;
-  FILE* f = pc::dos_fopen(painter.file_name, "rb");
+  FILE* f = pc::dos_fopen_screen(painter.file_name, "rb");
   if (!f) return;
   std::fclose(f);
   int16_t next = static_cast<int16_t>(painter.record_no + direction);
@@ -512,6 +572,7 @@ void page_screen(int16_t direction) {
   if (next > count_records(painter.file_name)) return;
   painter.record_no = next;
   read_screen(painter.file_name, painter.record_no, work_image);
+  clear_status_row();
   draw_status_line();
   painter.screen_changed = 0;
 }

@@ -3,6 +3,7 @@
 // itself; row 25 is the status line.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,9 +11,10 @@
 
 namespace vemra {
 
-// A file name as typed on a command line may be a long host path; the
-// dialogs and the status line show only their own widths of it.
-constexpr int kPainterNameMax = 1024;
+// A file name as typed on a command line may be a host path as long as the
+// host takes; the dialogs and the status line show only their own widths of
+// it.
+constexpr int kPainterNameMax = PATH_MAX - 1;
 
 // Everything the painter's parts share. Zero at program start; painter_main
 // sets most of it at every entry.

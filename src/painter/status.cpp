@@ -46,8 +46,15 @@ void draw_status_line() {
   put_status_text(32, "F1=Help");
   put_status_text(42, "File:");
   if (painter.file_name[0] != '\0') {
-    char shown[22];
-    std::snprintf(shown, sizeof shown, "%-21.21s", painter.file_name);
+    // A longer name is a host path: its end (the file itself) tells it
+    // apart, so that is what shows, after three dots.
+    constexpr size_t kRoom = 21;
+    char shown[kRoom + 1];
+    size_t length = std::strlen(painter.file_name);
+    if (length <= kRoom)
+      std::snprintf(shown, sizeof shown, "%-21s", painter.file_name);
+    else
+      std::snprintf(shown, sizeof shown, "...%s", painter.file_name + length - (kRoom - 3));
     put_status_text(48, shown);
   }
   put_status_text(69, "Screen:");

@@ -6,14 +6,19 @@
 // that is not in the current directory is looked up in the data directory,
 // where the shipped screen files live, so the programs run from any
 // directory; a file opened for update or writing is always the one named, so
-// the shipped files are never written. A directory is never opened as a file:
-// it counts as missing, and a search goes on past it.
+// the shipped files are never written. A directory is never opened as a
+// file: it counts as missing, and a search goes on past it. A screen file is
+// a regular file and nothing else: a FIFO, a device or a socket counts as
+// missing too, and is never waited for (a FIFO with no writer would hold the
+// program in open() with the terminal taken).
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,13 +37,22 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool is_directory(const std::string& path) {
+// Something that opens as a screen file: a regular file.
+bool is_file(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Something that opens as a file: present and not a directory.
-bool is_file(const std::string& path) { return exists(path) && !is_directory(path); }
+// What a name that is there but no regular file is, for messages; nullptr
+// for a regular file.
+const char* kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
 
 // "r" and "rb" only: "r+b" writes, so it must never reach a shipped file.
 bool pure_read(const char* mode) {
@@ -131,19 +145,74 @@ std::string data_file(const char* dos_name) {
   return resolve_case(data_directory() + "/" + name);
 }
 
-FILE* open_file(const std::string& path, const char* mode) {
+// The open(2) flags and the fdopen mode of an fopen mode string ("rb",
+// "r+b", "wb", "wbx", "ab", ...); false for a mode that is none.
+bool open_flags(const char* mode, int* flags, char* fd_mode) {
+  bool plus = std::strchr(mode, '+') != nullptr;
+  bool excl = std::strchr(mode, 'x') != nullptr;
+  switch (mode[0]) {
+    case 'r': *flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return false;
+  }
+  if (excl) *flags |= O_EXCL;
+  fd_mode[0] = mode[0];
+  fd_mode[1] = 'b';
+  fd_mode[2] = plus ? '+' : '\0';
+  fd_mode[3] = '\0';
+  return true;
+}
+
+// Any file but a directory, as fopen opens it ("rb" opens a directory on
+// this host; a screen file it is not).
+FILE* open_stream(const std::string& path, const char* mode) {
   if (path.empty()) {
     errno = ENOENT;
     return nullptr;
   }
   FILE* f = std::fopen(path.c_str(), mode);
   if (!f) return nullptr;
-  // "rb" opens a directory on this host; a screen file it is not.
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
     errno = EISDIR;
     return nullptr;
+  }
+  return f;
+}
+
+// A regular file only, opened without waiting.
+FILE* open_regular(const std::string& path, const char* mode) {
+  int flags = 0;
+  char fd_mode[4];
+  if (path.empty() || !open_flags(mode, &flags, fd_mode)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Looked at before it is opened: opening a device may already act, and
+  // "wb" would truncate whatever the name is.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  // Without waiting, and looked at again once open: the name may have
+  // become a FIFO in between.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = ::fdopen(fd, fd_mode);
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
   }
   return f;
 }
@@ -160,8 +229,16 @@ bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out
   return copy_out(path, out, out_size);
 }
 
-FILE* dos_fopen(const char* dos_name, const char* mode) {
-  if (FILE* f = dos_fopen_local(dos_name, mode)) return f;
+namespace {
+
+// The name as given, then for a pure read the shipped file of a bare name.
+FILE* open_dos(const char* dos_name, const char* mode, FILE* (*open)(const std::string&,
+                                                                    const char*)) {
+  if (!dos_name || !*dos_name || !mode) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (FILE* f = open(resolve_case(host_form(dos_name)), mode)) return f;
   if (!pure_read(mode)) return nullptr;
   int saved = errno;
   if (FILE* f = dos_fopen_data(dos_name)) return f;
@@ -169,12 +246,22 @@ FILE* dos_fopen(const char* dos_name, const char* mode) {
   return nullptr;
 }
 
+}  // namespace
+
+FILE* dos_fopen(const char* dos_name, const char* mode) {
+  return open_dos(dos_name, mode, open_stream);
+}
+
+FILE* dos_fopen_screen(const char* dos_name, const char* mode) {
+  return open_dos(dos_name, mode, open_regular);
+}
+
 FILE* dos_fopen_local(const char* dos_name, const char* mode) {
   if (!dos_name || !*dos_name || !mode) {
     errno = ENOENT;
     return nullptr;
   }
-  return open_file(resolve_case(host_form(dos_name)), mode);
+  return open_regular(resolve_case(host_form(dos_name)), mode);
 }
 
 FILE* dos_fopen_data(const char* dos_name) {
@@ -182,7 +269,7 @@ FILE* dos_fopen_data(const char* dos_name) {
     errno = ENOENT;
     return nullptr;
   }
-  return open_file(data_file(dos_name), "rb");
+  return open_regular(data_file(dos_name), "rb");
 }
 
 bool dos_data_path(const char* dos_name, char* out, size_t out_size, const char** origin) {
@@ -190,6 +277,14 @@ bool dos_data_path(const char* dos_name, char* out, size_t out_size, const char*
   std::string name = host_form(dos_name);
   if (name.empty() || name.find('/') != std::string::npos) return false;
   return copy_out(resolve_case(data_directory(origin) + "/" + name), out, out_size);
+}
+
+const char* dos_not_regular(const char* dos_name) {
+  char path[PATH_MAX];
+  if (!dos_host_path(dos_name, true, path, sizeof path)) return nullptr;
+  struct stat st;
+  if (::stat(path, &st) != 0) return nullptr;
+  return kind_of(st.st_mode);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/quote.h"
 #include "platform/terminal.h"
 
 namespace vemra::pc {
@@ -31,7 +32,9 @@ void start_host(const char* program_name) {
   install_backend(&backend, settings);
   std::string error;
   if (!backend.start(&error)) {
-    std::fprintf(stderr, "%s: cannot use this terminal: %s\n", program_name, error.c_str());
+    // The reason may hold TERM or a locale variable as they were set.
+    std::fprintf(stderr, "%s: cannot use this terminal: %s\n", program_name,
+                 quote_text(error).c_str());
     std::exit(2);
   }
 }

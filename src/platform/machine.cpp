@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "platform/quote.h"
 
 namespace vemra::pc {
 namespace {
@@ -186,7 +187,8 @@ Settings settings_from_environment() {
   Settings s;
   std::string error;
   if (!read_settings(&s, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+    // The message holds the variable's value as it was set.
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, quote_text(error).c_str());
     std::exit(2);
   }
   return s;

@@ -82,7 +82,12 @@ DosTime dos_get_time();  // INT 21h fn 2Ch, in BIOS ticks of 1/18.2 s
 // data directory of the shipped files; "r+b" and "wb" open the name as given.
 // A directory never opens (errno EISDIR), in any mode.
 FILE* dos_fopen(const char* dos_name, const char* mode);
-// The name as given only, without the data-directory fallback.
+// As dos_fopen, for screen files: only a regular file opens, and opening
+// never waits. A directory gives errno EISDIR, a FIFO, a device or a socket
+// EINVAL, each without being opened.
+FILE* dos_fopen_screen(const char* dos_name, const char* mode);
+// The name as given only, without the data-directory fallback; a regular
+// file only, as dos_fopen_screen.
 FILE* dos_fopen_local(const char* dos_name, const char* mode);
 // The shipped file of a bare name, "rb"; null for a name with a directory.
 FILE* dos_fopen_data(const char* dos_name);
@@ -92,6 +97,10 @@ bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out
 // comes from ("VEMRA_DATA_DIR", "beside the program", "installed"); false
 // for a name with a directory part.
 bool dos_data_path(const char* dos_name, char* out, size_t out_size, const char** origin);
+// What a name that reading would open is when it is there but is no regular
+// file ("a directory", "a FIFO", "a device", "a socket"); nullptr when it is
+// a regular file or not there.
+const char* dos_not_regular(const char* dos_name);
 
 const char* dos_getenv(const char* name);
 // "NAME=value"; an empty value keeps the variable with an empty value.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/quote.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
 
@@ -30,7 +31,7 @@ void (*path_try_observer)(const char*) = nullptr;
     screen_file = nullptr;
   }
   clear_screen();
-  pc::con_printf(first, file_name);
+  pc::con_printf(first, pc::quote_text(file_name).c_str());
   pc::con_printf(second, record);
   pc::dos_exit(1);
 }
@@ -77,13 +78,17 @@ FILE* open_on_path(const char* file_name) {
 
 // Where a file was looked for, as host paths, for standard error once the
 // terminal is back: the screen itself can only show the name as given.
+// Every name is quoted: a control character in it would reach the terminal.
 std::string places_looked_in(const char* file_name, bool search_path) {
   char cwd[4096];
   std::string here = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" : std::string();
+  // A place that holds something other than a screen file says what.
   auto host = [&](const char* name) {
     char path[4096];
-    if (!pc::dos_host_path(name, false, path, sizeof path)) return std::string(name);
-    return path[0] == '/' ? std::string(path) : here + path;
+    if (!pc::dos_host_path(name, false, path, sizeof path)) return pc::quote_text(name);
+    std::string text = pc::quote_text(path[0] == '/' ? std::string(path) : here + path);
+    if (const char* kind = pc::dos_not_regular(path)) text += std::string(" (") + kind + ")";
+    return text;
   };
   std::string text = host(file_name);
   if (search_path)
@@ -95,18 +100,18 @@ std::string places_looked_in(const char* file_name, bool search_path) {
   const char* origin = "";
   if (pc::dos_data_path(file_name, data, sizeof data, &origin)) {
     std::string shipped = data[0] == '/' ? std::string(data) : here + data;
-    text += "\n  " + shipped + " (the data directory, " + origin + ")";
+    text += "\n  " + pc::quote_text(shipped) + " (the data directory, " + origin + ")";
   }
   return text;
 }
 
 [[noreturn]] void fail_open(const char* file_name, bool search_path) {
-  pc::dos_note_after_exit(
-      ("screen file " + std::string(file_name) + " not found; looked for it as:\n  " +
-       places_looked_in(file_name, search_path))
-          .c_str());
+  std::string shown = pc::quote_text(file_name);
+  pc::dos_note_after_exit(("screen file " + shown + " not found; looked for it as:\n  " +
+                           places_looked_in(file_name, search_path))
+                              .c_str());
   clear_screen();
-  pc::con_printf("Unable to open screen file: <%s>\n\n", file_name);
+  pc::con_printf("Unable to open screen file: <%s>\n\n", shown.c_str());
   pc::con_printf("Cannot continue...\n");
   pc::dos_exit(1);
 }

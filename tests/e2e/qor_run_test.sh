@@ -48,7 +48,7 @@ wait_status() {  # an extended regular expression on row 25
 as() { printf "%.0s$1" $(seq "$2"); }  # a letter n times
 
 e2e_start "$qor" three.scr
-wait_status "File:.THREE\.SCR +Screen:.1( |$)"
+wait_status "File:.three\.scr +Screen:.1( |$)"  # the name as given
 e2e_type "Hello"
 e2e_send Insert Home
 e2e_type "X"

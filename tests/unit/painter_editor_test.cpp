@@ -259,13 +259,13 @@ TEST_F(EditorTest, ArgumentsTable) {
     int playing, snow;
   } cases[] = {
       {{"/B", "MYFILE.SCR"}, "", 1, 1, 1},
-      {{"screens.scr", "0"}, "SCREENS.SCR", 0, 0, 0},
-      {{"a.scr", "12x"}, "A.SCR", 12, 0, 0},
-      {{"a.scr", "-3"}, "A.SCR", -3, 0, 0},
-      {{"a.scr", "abc"}, "A.SCR", 0, 0, 0},
-      {{"a.scr", "99999999999"}, "A.SCR", 32767, 0, 0},
-      {{"/home/u/pics.scr", "2", "/s"}, "/HOME/U/PICS.SCR", 2, 0, 1},
-      {{"x.scr", "1", "extra"}, "X.SCR", 1, 0, 0},
+      {{"screens.scr", "0"}, "screens.scr", 0, 0, 0},  // case kept: it names the file
+      {{"a.scr", "12x"}, "a.scr", 12, 0, 0},
+      {{"a.scr", "-3"}, "a.scr", -3, 0, 0},
+      {{"a.scr", "abc"}, "a.scr", 0, 0, 0},
+      {{"a.scr", "99999999999"}, "a.scr", 32767, 0, 0},
+      {{"/home/u/Pics.scr", "2", "/s"}, "/home/u/Pics.scr", 2, 0, 1},
+      {{"x.scr", "1", "extra"}, "x.scr", 1, 0, 0},
       {{"/m"}, "", 1, 1, 0},
       {{"/"}, "/", 1, 0, 0},
   };
@@ -299,11 +299,21 @@ TEST_F(EditorTest, NamedFileAtStartUp) {
     EXPECT_EQ(text(10), std::string(80, ' '));
     spy_->shots.clear();
   }
-  for (std::string name : {std::string("MISSING.SCR"), std::string(1100, 'q')}) {
+  // A file not there yet keeps its name for the first save; a name longer
+  // than the host takes, or one that is there but cannot be read, does not.
+  ::mkdir("DIR.SCR", 0755);
+  struct {
+    std::string name;
+    const char* kept;
+  } cases[] = {{"Missing.scr", "Missing.scr"},
+               {"dir.scr", "New File"},
+               {std::string(5000, 'q'), "New File"}};
+  for (const auto& c : cases) {
     keys_then({letter('k'), pk::alt_f10});
-    run_painter({name});
+    run_painter({c.name, "3"});
     EXPECT_GE(wait_showing(1, 1, 1, 7, 29, 8, 25), 0);
-    EXPECT_STREQ(painter.file_name, "New File");
+    EXPECT_STREQ(painter.file_name, c.kept);
+    EXPECT_EQ(painter.record_no, 1);
     spy_->shots.clear();
   }
 }

@@ -1,13 +1,16 @@
 // The painter's file handling: saves in place, appends and refusals, loads,
 // paging, the new screen, the text export, and the cases where the Part
 // would have lost the user's picture.
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -135,7 +138,7 @@ TEST_F(FilesTest, SaveInPlaceAndAppendChangeOnlyTheirRecord) {
         EXPECT_EQ(record_of(file, other), pictures_[static_cast<size_t>(other)]);
       }
     }
-    EXPECT_STREQ(painter.file_name, "THREE.SCR");
+    EXPECT_STREQ(painter.file_name, "three.scr");  // as given; THREE.SCR is updated
     EXPECT_EQ(painter.record_no, n);
     EXPECT_EQ(painter.record_count, n == 4 ? 4 : 3);
     write_pictures("THREE.SCR", 3);
@@ -172,11 +175,12 @@ TEST_F(FilesTest, NewNameShowsHintOneAndTakesOnlyScreenOne) {
   for (const auto& s : w)
     if (text_of(s, 14, 40, 40) == "1" && attr_at(s, 14, 40) == 0x30) hint_seen = true;
   EXPECT_TRUE(hint_seen);
-  auto file = read_file("FRESH.SCR");
+  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR")) << "the name is taken as typed";
+  auto file = read_file("fresh.scr");
   ASSERT_EQ(file.size(), 4000u);
   Screen blank = make_record([](int, int) { return uint16_t(' ' | 7 << 8); });
   EXPECT_EQ(file, as_saved(with_x_at_1_1(blank)));
-  EXPECT_STREQ(painter.file_name, "FRESH.SCR");
+  EXPECT_STREQ(painter.file_name, "fresh.scr");
 }
 
 // A shorter hint after a longer one must not read as the longer number.
@@ -194,8 +198,8 @@ TEST_F(FilesTest, HintOfAnotherNameLeavesNoDigitOfTheLastOne) {
   for (const auto& shot : shots()) {
     const Screen& s = shot.screen;
     if (!shot.poll || !shot.blocking || shot.cursor.row != 11) continue;
-    if (text_of(s, 10, 28, 34) == "TEN.SCR") eleven = eleven || text_of(s, 14, 40, 44) == "11   ";
-    if (text_of(s, 10, 28, 36) == "FRESH.SCR") {
+    if (text_of(s, 10, 28, 34) == "ten.scr") eleven = eleven || text_of(s, 14, 40, 44) == "11   ";
+    if (text_of(s, 10, 28, 36) == "fresh.scr") {
       EXPECT_EQ(text_of(s, 14, 40, 44), "1    ");
       EXPECT_EQ(attr_at(s, 14, 41), 0x30);
       one = true;
@@ -211,7 +215,7 @@ TEST_F(FilesTest, RefusedNumberCreatesNoFile) {
   keys_then({letter('k'), pk::esc, letter('N')});
   run_painter();
   EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
-  EXPECT_FALSE(std::filesystem::exists("FRESH.SCR"));
+  EXPECT_FALSE(std::filesystem::exists("fresh.scr"));
 }
 
 TEST_F(FilesTest, NumberFieldHoldsTheCursorUntilANumberOfOneOrMore) {
@@ -237,7 +241,9 @@ TEST_F(FilesTest, LoadScreenZeroGivesOneAndPastTheEndKeepsTheScreen) {
   EXPECT_EQ(painter.record_no, 1);
   EXPECT_EQ(same_rows(now(), pictures_[1], 1, 24), "");
   EXPECT_GE(wait_showing(1, 1, 30, 7, 55, 8, 26), 0);
-  EXPECT_EQ(text(25, 69, 79), "Screen:" + std::string(1, char(picture_cell(1, 25, 76))) + "1  ");
+  // Row 25 of the record loaded is no part of the picture: blank between
+  // the status texts, not the record's own cells.
+  EXPECT_EQ(text(25, 68, 79), " Screen: 1  ");
 }
 
 TEST_F(FilesTest, LoadedSavedRecordShowsBlanksBetweenTheStatusTexts) {
@@ -375,29 +381,6 @@ TEST_F(FilesTest, PagingAfterYesPagesOnlyWhenTheSaveWasWritten) {
   EXPECT_EQ(record_of(read_file("THREE.SCR"), 1)[0], 'Q');
 }
 
-TEST_F(FilesTest, FullDiskIsReportedAndThePictureKept) {
-  keys_then({letter('Q')});
-  save_keys("/dev/full", "1");
-  keys_then({letter('k')});
-  keys_then({pk::esc, letter('N')});
-  run_painter();
-  bool reported = false;
-  for (const auto& s : waits()) {
-    std::string all;
-    for (int r = 1; r <= 24; ++r) all += text_of(s, r, 1, 80);
-    if (box_text(s).find("A critical error has occurred in an attempt to write to the file.") !=
-            std::string::npos &&
-        box_text(s).find("The screen was not saved and the file is as it was.") !=
-            std::string::npos &&
-        all.find("File = /DEV/FULL") != std::string::npos &&
-        all.find("Screen No = 1") != std::string::npos)
-      reported = true;
-  }
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(text(1, 1, 1), "Q");
-  EXPECT_STREQ(painter.file_name, "New File") << "a failed save names no file";
-}
-
 // A write cut short by a file-size limit changes not one byte of the file:
 // an append is cut off again, a partial record it overwrote comes back, and
 // a file the save created is gone.
@@ -476,7 +459,7 @@ TEST_F(FilesTest, FileThatCannotBeUpdatedIsLeftAlone) {
       run_painter();
       int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
       if (w < 0) return 1;
-      if (text_of(waits()[static_cast<size_t>(w)], 12, 24, 32) != "THREE.SCR") return 2;
+      if (text_of(waits()[static_cast<size_t>(w)], 12, 24, 32) != "three.scr") return 2;
       if (wait_showing(1, 1, 30, 7, 55, 8, 26) >= 0) return 3;  // past the end
       return keys().keys_left() == 0 ? 0 : 4;
     });
@@ -486,16 +469,29 @@ TEST_F(FilesTest, FileThatCannotBeUpdatedIsLeftAlone) {
   }
 }
 
-TEST_F(FilesTest, DirectoryIsNoScreenFileToWrite) {
+// Only a regular file is a screen file to write: a directory, a FIFO (which
+// would take the record and keep nothing) and a device are refused with the
+// window that names them, and stay as they were.
+TEST_F(FilesTest, NoRegularFileIsNoScreenFileToWrite) {
   ::mkdir("PICS.SCR", 0755);
-  keys_then({letter('Q')});
-  save_keys("pics.scr", "1");
-  keys_then({letter('k'), pk::esc, letter('N')});
-  run_painter();
-  int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
-  ASSERT_GE(w, 0);
-  EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, 31), "PICS.SCR");
+  ASSERT_EQ(::mkfifo("pipe.scr", 0644), 0);
+  for (const char* name : {"PICS.SCR", "pipe.scr", "/dev/full"}) {
+    SCOPED_TRACE(name);
+    std::memset(&painter, 0, sizeof painter);
+    spy_->shots.clear();
+    keys_then({letter('Q')});
+    save_keys(name, "1");
+    keys_then({letter('k'), pk::esc, letter('N')});
+    run_painter();
+    int w = wait_showing(12, 17, 41, 20, 75, 8, 20);
+    ASSERT_GE(w, 0);
+    const int last = 23 + static_cast<int>(std::strlen(name));
+    EXPECT_EQ(text_of(waits()[static_cast<size_t>(w)], 12, 24, last), name);
+    EXPECT_EQ(text(1, 1, 1), "Q");
+    EXPECT_STREQ(painter.file_name, "New File");
+  }
   EXPECT_TRUE(std::filesystem::is_directory("PICS.SCR"));
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.scr"));
 }
 
 // The shipped files are read from the data directory, but a save goes where
@@ -507,7 +503,7 @@ TEST_F(FilesTest, SaveUnderAShippedNameCreatesTheFileHere) {
   keys_then({pk::esc});
   run_painter();
   std::filesystem::current_path(dir_.path());
-  auto mine = read_file("work/VEMRA.SCR");
+  auto mine = read_file("work/vemra.scr");
   ASSERT_EQ(mine.size(), 4000u);
   EXPECT_EQ(mine[0], 'Q');
   auto shipped = read_file("data/vemra.scr");
@@ -548,6 +544,148 @@ TEST_F(FilesTest, LongPathFromTheCommandLineIsSavedUnderItsWholeName) {
   ASSERT_EQ(file.size(), 4000u);
   EXPECT_EQ(file[0], 'Q');
   EXPECT_EQ(text(25, 1, 80), std::string(80, ' ')) << "row 25 is blank after Escape";
+}
+
+// Row 25 of a record is no part of the picture: wherever a record is
+// loaded (the command line, paging, the load dialog) the status line is
+// drawn over a blank row in its own colours, with the name as it was typed.
+TEST_F(FilesTest, LoadedRecordsRow25NeverShowsUnderTheStatusLine) {
+  keys_then({pk::pgdn});
+  keys_then({pk::f4, kHome, kCtrlEnd});
+  keys_then(typed("three.scr"));
+  keys_then({pk::enter, kCtrlEnd, letter('1'), pk::enter, pk::alt_f10});
+  run_painter({"THREE.SCR", "2"});
+  struct {
+    int record;
+    const char* status;
+  } loads[] = {
+      {2, "Row=1   Col=1    COLOR   Rep   F1=Help   File: THREE.SCR            Screen: 2  "},
+      {3, "Row=1   Col=1    COLOR   Rep   F1=Help   File: THREE.SCR            Screen: 3  "},
+      {1, "Row=1   Col=1    COLOR   Rep   F1=Help   File: three.scr            Screen: 1  "},
+  };
+  size_t from = 0;
+  auto w = waits();
+  for (const auto& load : loads) {
+    SCOPED_TRACE("record " + std::to_string(load.record));
+    while (from < w.size() && same_rows(w[from], pictures_[static_cast<size_t>(load.record)], 1,
+                                        24) != "")
+      ++from;
+    ASSERT_LT(from, w.size());
+    EXPECT_EQ(text_of(w[from], 25, 1, 80), std::string(load.status) + " ");
+    for (int c = 1; c <= 80; ++c) {
+      if (c < 18 || c > 22) {
+        EXPECT_EQ(attr_at(w[from], 25, c), 0x70) << "column " << c;
+      }
+    }
+  }
+  EXPECT_STREQ(painter.file_name, "three.scr");
+}
+
+// A FIFO typed in the load dialog is refused at once with the window that
+// the file cannot be opened, and the painter goes on with its screen.
+TEST_F(FilesTest, LoadDialogRefusesAFifoAndGoesOn) {
+  ASSERT_EQ(::mkfifo("pipe.scr", 0644), 0);
+  // Someone writing a record into it: what an open that waits would read.
+  int writer = ::open("pipe.scr", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::vector<uint8_t> other(4000, 'F');
+  ASSERT_EQ(::write(writer, other.data(), other.size()), 4000);
+  keys_then({pk::f4, kHome, kCtrlEnd});
+  keys_then(typed("pipe.scr"));
+  keys_then({pk::enter, pk::enter, letter('k'), letter('Z'), pk::alt_f10, letter('n')});
+  run_painter({"THREE.SCR", "2"});
+  ::close(writer);
+  EXPECT_GE(wait_showing(1, 1, 1, 7, 29, 8, 25), 0);
+  EXPECT_EQ(text(1, 1, 1), "Z");
+  EXPECT_EQ(same_rows(now(), pictures_[2], 2, 24), "");
+  EXPECT_STREQ(painter.file_name, "THREE.SCR");
+  EXPECT_EQ(painter.record_no, 2);
+}
+
+// A name given for a file that is not there yet is the one the first save
+// offers, and the save creates it under that name.
+TEST_F(FilesTest, MissingFileNamedAtStartIsCreatedByTheFirstSave) {
+  keys_then({letter('k'), letter('X')});
+  save_keys("", "1");
+  keys_then({pk::esc});
+  run_painter({"Mine.scr"});
+  auto file = read_file("Mine.scr");
+  ASSERT_EQ(file.size(), 4000u);
+  EXPECT_EQ(file[0], 'X');
+  EXPECT_STREQ(painter.file_name, "Mine.scr");
+}
+
+// A path as long as the host takes, far past 1024 characters, is read,
+// shown by its end, and saved under its whole name.
+TEST_F(FilesTest, PathPastAThousandCharactersIsReadAndSaved) {
+  std::string dir = dir_.path();
+  while (dir.size() < 1500) dir += "/" + std::string(120, 'd');
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/Deep.scr";
+  auto pics = write_pictures(path, 2);
+  keys_then({letter('Q')});
+  save_keys("", "2");
+  keys_then({pk::esc});
+  run_painter({path, "2"});
+  ASSERT_GE(waits().size(), 1u);
+  EXPECT_EQ(same_rows(waits()[0], pics[2], 1, 24), "");
+  EXPECT_EQ(text_of(waits()[0], 25, 42, 75), "File: ...ddddddddd/Deep.scrScreen:");
+  auto file = read_file(path);
+  ASSERT_EQ(file.size(), 8000u);
+  EXPECT_EQ(file[4000], 'Q');
+  EXPECT_EQ(record_of(file, 1), pics[1]);
+}
+
+// A save takes the file's lock. Held by another program for longer than a
+// save takes, the save says so and writes nothing; a lock held as briefly
+// as another painter's save is waited for. The file is whole after both.
+TEST_F(FilesTest, SaveTakesTheFilesLock) {
+  std::vector<uint8_t> before = read_file("THREE.SCR");
+  int holder = ::open("THREE.SCR", O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  keys_then({letter('X')});
+  save_keys("", "1");
+  keys_then({letter('k'), pk::esc, letter('N')});
+  run_painter({"THREE.SCR"});
+  EXPECT_TRUE(some_box_says("The file is locked: another program is writing it."));
+  EXPECT_TRUE(read_file("THREE.SCR") == before) << "written under another's lock";
+  ::close(holder);
+
+  // Another process saves screen 3 under the lock, briefly, while this
+  // painter saves screen 1.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open("THREE.SCR", O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::usleep(100 * 1000);
+    std::vector<uint8_t> other(4000, 'C');
+    if (::pwrite(fd, other.data(), other.size(), 8000) != 4000) ::_exit(3);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::memset(&painter, 0, sizeof painter);
+  spy_->shots.clear();
+  keys_then({letter('X')});
+  save_keys("", "1");
+  keys_then({pk::esc});
+  run_painter({"THREE.SCR"});
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(some_box_says("The file is locked"));
+  auto file = read_file("THREE.SCR");
+  ASSERT_EQ(file.size(), 12000u);
+  EXPECT_EQ(file[0], 'X');
+  EXPECT_EQ(record_of(file, 2), pictures_[2]);
+  EXPECT_EQ(record_of(file, 3), Screen(4000, 'C'));
 }
 
 }  // namespace

@@ -44,13 +44,38 @@ TEST_F(StatusLineTest, InsertModeBlinkLongNameAndScreenNumber) {
   draw_status_line();
   EXPECT_EQ(text(25, 26, 28), "Ins");
   EXPECT_EQ(attr(25, 18), 0x80 | 0x1E);
-  EXPECT_EQ(text(25, 48, 68), "ABCDEFGHIJKLMNOPQRSTU");
+  // A longer name shows its end, as typed, after three dots.
+  EXPECT_EQ(text(25, 48, 68), "...MNOPQRSTUVWXYZ1234");
   EXPECT_EQ(text(25, 69, 79), "Screen:.7  ");
   EXPECT_STREQ(painter.record_text, "7  ");
   painter.record_no = 1234;
   draw_status_line();
   EXPECT_EQ(text(25, 77, 79), "123");
   EXPECT_EQ(ch(25, 80), '.');
+}
+
+// Names as they are, of every length up to the room and past it: a host
+// path shows its end (the file), never its first characters cut.
+TEST_F(StatusLineTest, FileNameKeepsItsCaseAndShowsTheEndOfALongPath) {
+  struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"mine.scr", "mine.scr             "},
+      {"Twenty.One.Chars.scr", "Twenty.One.Chars.scr "},
+      {"Twenty-One.Chars..scr", "Twenty-One.Chars..scr"},
+      {"/home/user/Pictures/menu.scr", ".../Pictures/menu.scr"},
+  };
+  for (const auto& c : cases) {
+    std::strcpy(painter.file_name, c.name);
+    draw_status_line();
+    EXPECT_EQ(text(25, 42, 75), std::string("File:.") + c.shown + "Screen:") << c.name;
+  }
+  std::string deep(3000, 'd');
+  deep += "/End.scr";
+  std::snprintf(painter.file_name, sizeof painter.file_name, "%s", deep.c_str());
+  draw_status_line();
+  EXPECT_EQ(text(25, 48, 68), "...dddddddddd/End.scr");
 }
 
 TEST_F(StatusLineTest, CursorShapeFollowsTheMode) {

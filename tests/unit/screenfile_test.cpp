@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -243,6 +247,43 @@ TEST_F(ScreenFileTest, ShippedFilesComeAfterThePathAndDirectoriesAreSkipped) {
         dir_.path() + "/none/S.SCR (the data directory, VEMRA_DATA_DIR)"})
     EXPECT_NE(note.find(place), std::string::npos) << place << " not in: " << note;
   ::setenv("VEMRA_DATA_DIR", saved_data.c_str(), 1);
+}
+
+// A screen file is a regular file: a FIFO is refused at once, with the first
+// fatal message, however much it holds and whether or not anyone writes it
+// (opening one with no writer would wait for ever). A device is refused too.
+TEST_F(ScreenFileTest, FifoAndDeviceAreNoScreenFiles) {
+  ASSERT_EQ(::mkfifo("PIPE.SCR", 0644), 0);
+  // A writer holding a whole record in the FIFO: what a reading open would
+  // then find and show.
+  int writer = ::open("PIPE.SCR", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  auto rec = numbered(1);
+  ASSERT_EQ(::write(writer, rec.data(), rec.size()), static_cast<ssize_t>(rec.size()));
+  EXPECT_EQ(exit_status_of([&] { read_screen("pipe.scr", 1, image_); }), 1);
+  EXPECT_EQ(text(1, 1, 38), "Unable to open screen file: <pipe.scr>");
+  EXPECT_NE(std::string(pc::dos_exit_note()).find("/PIPE.SCR (a FIFO)"), std::string::npos)
+      << pc::dos_exit_note();
+  ::close(writer);
+  EXPECT_EQ(exit_status_of([&] { load_screen("/dev/zero", 1, image_); }), 1);
+  EXPECT_EQ(text(1, 1, 39), "Unable to open screen file: </dev/zero>");
+}
+
+// A control character in a name is written as an escape: on the console,
+// where a carriage return or line feed would break the message, and in the
+// note on standard error, where an escape sequence would reach the terminal.
+TEST_F(ScreenFileTest, ControlCharactersInTheNameAreQuoted) {
+  EXPECT_EQ(exit_status_of([&] { read_screen("x\033]0;PWNED\007\r.scr", 1, image_); }), 1);
+  EXPECT_EQ(text(1, 1, 51), "Unable to open screen file: <x\\033]0;PWNED\\a\\r.scr>");
+  EXPECT_EQ(text(3, 1, 17), "Cannot continue..");
+  std::string note = pc::dos_exit_note();
+  EXPECT_EQ(note.find('\033'), std::string::npos) << note;
+  EXPECT_NE(note.find("screen file x\\033]0;PWNED\\a\\r.scr not found"), std::string::npos)
+      << note;
+  // Past the end of a file with such a name: the same quoting.
+  write_file("b\bs.scr", numbered(1));
+  EXPECT_EQ(exit_status_of([&] { read_screen("b\bs.scr", 2, image_); }), 1);
+  EXPECT_EQ(text(1, 1, 51), "Unable to read attempted record in file: <b\\bs.scr>");
 }
 
 TEST_F(ScreenFileTest, EmptyPathEntryMeansTheRootDirectory) {
