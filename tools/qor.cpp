@@ -9,8 +9,8 @@
 #include "painter/painter_main.h"
 #include "platform/host.h"
 #include "platform/pc.h"
-#include "platform/version.h"
 #include "platform/quote.h"
+#include "platform/version.h"
 
 namespace {
 

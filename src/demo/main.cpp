@@ -5,8 +5,8 @@
 
 #include "demo/demo.h"
 #include "platform/host.h"
-#include "platform/version.h"
 #include "platform/quote.h"
+#include "platform/version.h"
 
 namespace {
 
