@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/palette.h"
 #include "textart/textart.h"
 
 #ifdef VEMRA_TEST_PNG
@@ -537,6 +538,27 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   // The ninth column repeats the eighth for line characters only.
   EXPECT_EQ(p.at(79 * 9 + 8, 24 * 16 + 7), white);
   EXPECT_EQ(p.at(78 * 9 + 8, 24 * 16 + 7), brown);
+}
+
+// A blinking cell cannot blink in a picture: it shows its own dark
+// background, black too; with iCE colours the bright one.
+TEST(Textart, PictureShowsEachBlinkingBackground) {
+  Record r = filled(' ', 0x07);
+  for (int bg = 0; bg < 8; ++bg) set_cell(&r, 5, 1 + bg, ' ', static_cast<uint8_t>(0x80 | bg << 4 | 0x0F));
+  for (bool ice : {false, true}) {
+    ExportOptions o;
+    o.ice = ice;
+    std::string png, why;
+    ASSERT_TRUE(export_png(r, o, &png, &why)) << why;
+    Pixels p = decode(png);
+    ASSERT_EQ(p.width, 640u);
+    for (int bg = 0; bg < 8; ++bg) {
+      const pc::Rgb& want = pc::kCgaPalette[ice ? bg | 8 : bg];
+      EXPECT_EQ(p.at(static_cast<unsigned>(bg * 8 + 4), 4 * 16 + 8),
+                static_cast<uint32_t>(want.r << 16 | want.g << 8 | want.b))
+          << "background " << bg << (ice ? " with" : " without") << " --ice";
+    }
+  }
 }
 
 #ifdef VEMRA_TEST_ANSILOVE
