@@ -162,7 +162,7 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
   EXPECT_EQ(f.sauce.title, "Main menu");
   EXPECT_EQ(f.sauce.author, "Ada");
   EXPECT_EQ(f.sauce.group, "vemra");
-  EXPECT_EQ(f.sauce.flags & kSauceIce, kSauceIce);
+  EXPECT_EQ(f.sauce.flags & kSauceIce, 0);  // blink is not iCE: only --ice says so
 
   // The title defaults to the screen's first text; ANSI says 80 x 25.
   Record menu = shipped()[2];
@@ -191,6 +191,54 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
   EXPECT_EQ(c.content_size, 100u);
   EXPECT_EQ(c.sauce.comments, (std::vector<std::string>{"first line", "second"}));
   EXPECT_TRUE(c.notes.empty());
+}
+
+// TFlags and TInfoS of each format's SAUCE, and XBin's own header flags:
+// the iCE flag only with --ice; XBin's SAUCE leaves flags and font zero.
+TEST(Textart, SauceFlagsAndFontOfEachFormat) {
+  Record r = filled('x', 0x1F);
+  set_cell(&r, 3, 3, 'B', 0x9E);  // a blinking cell
+  const std::string vga = std::string("IBM VGA") + std::string(15, '\0');
+  const std::string none(22, '\0');
+  struct Case {
+    const char* name;
+    Export out;
+    bool ice;
+    uint8_t flags;
+    const std::string& font;
+  } cases[] = {
+      {"BIN", export_bin, false, kSauce8Pixel, vga},
+      {"BIN", export_bin, true, kSauce8Pixel | kSauceIce, vga},
+      {"ANSI", export_ansi, false, kSauce8Pixel, vga},
+      {"ANSI", export_ansi, true, kSauce8Pixel | kSauceIce, vga},
+      {"XBin", export_xbin, false, 0, none},
+      {"XBin", export_xbin, true, 0, none},
+  };
+  for (const Case& c : cases) {
+    ExportOptions o;
+    o.ice = c.ice;
+    std::string file = c.out(r, o);
+    ASSERT_GT(file.size(), 128u);
+    std::string sauce = file.substr(file.size() - 128);
+    ASSERT_EQ(sauce.substr(0, 7), "SAUCE00") << c.name;
+    std::string what = std::string(c.name) + (c.ice ? " with" : " without") + " --ice";
+    EXPECT_EQ(static_cast<uint8_t>(sauce[105]), c.flags) << what;
+    EXPECT_EQ(sauce.substr(106), c.font) << what;
+    if (c.out == export_xbin) {
+      EXPECT_EQ(static_cast<uint8_t>(file[10]), c.ice ? 0x08 : 0x00) << what;  // non-blink only
+      EXPECT_EQ(sauce.substr(96, 8), std::string(8, '\0')) << what;         // TInfo1-4
+    }
+  }
+  // XBin files written with the SAUCE flags and font of binary text still
+  // read back whole.
+  ExportOptions o;
+  std::string older = export_xbin(r, o);
+  older.replace(older.size() - 128 + 105, 23, std::string("\x02") + vga);
+  Imported got;
+  ASSERT_TRUE(import_xbin(older, &got));
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_TRUE(got.records[0] == r);
+  EXPECT_TRUE(got.notes.empty());
 }
 
 struct AnsiCase {
