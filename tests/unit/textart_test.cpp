@@ -675,6 +675,21 @@ TEST(Textart, CommittedPicturesAreCurrent) {
   EXPECT_GE(checked, 4);
 }
 #endif
+#else
+// Built without libansilove: the picture tests are reported as skipped, and
+// the export says why it cannot draw.
+constexpr const char* kNoPictures = "built without libansilove: no PNG pictures to check";
+TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, PictureShowsEachBlinkingBackground) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, CommittedPicturesAreCurrent) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, PictureExportSaysItWasBuiltWithoutLibansilove) {
+  std::string png = "old", why;
+  EXPECT_FALSE(png_available());
+  EXPECT_FALSE(export_png(filled(' ', 0x07), ExportOptions{}, &png, &why));
+  EXPECT_TRUE(png.empty());
+  EXPECT_NE(why.find("built without libansilove"), std::string::npos) << why;
+}
 #endif
 
 // The bound of an import's input holds 1000 of the most colourful screens
