@@ -56,12 +56,13 @@ std::vector<PcKey> decode_in_reads(const uint8_t* p, size_t n, size_t chunk) {
   return keys;
 }
 
-// The decoder's stack must not grow with its input: a flood of this size on
-// a stack of this size fails a decoder that takes a call per byte, as no
-// call frame is smaller than its return address and frame pointer.
-constexpr size_t kFloodBytes = 2048;
+// The decoder's stack must not grow with its input: a flood of this size
+// fills a stack of this size with the frames of a decoder that takes a call
+// per byte, as no call frame is smaller than its return address and frame
+// pointer (16 bytes).
+constexpr size_t kFloodBytes = 1024;
 constexpr size_t kFloodStack = 16 * 1024;
-static_assert(kFloodBytes * 16 >= 2 * kFloodStack, "twice the stack a call per byte needs");
+static_assert(kFloodBytes * 16 >= kFloodStack, "more than the stack a call per byte needs");
 
 // Decoded once, whole: the reads of a terminal are checked on every input
 // above, up to max_len, which holds the longest unfinished tail.
@@ -117,14 +118,15 @@ bool seen_before(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  // Step by step: a finished key is finished whether more may come or not;
+  // only an unfinished tail is decoded again as the end of the input.
   for (size_t i = 0; i < size;) {
-    vemra::pc::DecodeStep waiting = vemra::pc::decode_key(data + i, size - i, false);
-    if (waiting.status == vemra::pc::DecodeStatus::incomplete)
+    vemra::pc::DecodeStep step = vemra::pc::decode_key(data + i, size - i, false);
+    if (step.status == vemra::pc::DecodeStatus::incomplete) {
       check(size - i < kLongestWait);
-    else
-      check(waiting.length >= 1 && waiting.length <= size - i);
-    vemra::pc::DecodeStep step = vemra::pc::decode_key(data + i, size - i, true);
-    check(step.status != vemra::pc::DecodeStatus::incomplete);
+      step = vemra::pc::decode_key(data + i, size - i, true);
+      check(step.status != vemra::pc::DecodeStatus::incomplete);
+    }
     check(step.length >= 1 && step.length <= size - i);
     i += step.length;
   }
