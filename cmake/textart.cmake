@@ -2,17 +2,25 @@
 # and import), their tests, benchmark and the README's pictures.
 
 # libansilove renders the pictures; Debian ships no pkg-config file for it.
-find_path(ANSILOVE_INCLUDE_DIR ansilove.h)
-find_library(ANSILOVE_LIBRARY ansilove)
+# VEMRA_ANSILOVE=OFF builds without it even where it is installed, as a
+# machine without it would (the PNG export then says so, its tests skip).
+option(VEMRA_ANSILOVE "Render PNG pictures with libansilove when it is installed" ON)
+if(VEMRA_ANSILOVE)
+  find_path(ANSILOVE_INCLUDE_DIR ansilove.h)
+  find_library(ANSILOVE_LIBRARY ansilove)
+endif()
 
 file(GLOB VEMRA_TEXTART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/textart/*.cpp)
 add_library(vemra_textart STATIC ${VEMRA_TEXTART_SOURCES})
 target_link_libraries(vemra_textart PUBLIC vemra_screensrc)
-if(ANSILOVE_INCLUDE_DIR AND ANSILOVE_LIBRARY)
+if(VEMRA_ANSILOVE AND ANSILOVE_INCLUDE_DIR AND ANSILOVE_LIBRARY)
   target_include_directories(vemra_textart PRIVATE ${ANSILOVE_INCLUDE_DIR})
   target_compile_definitions(vemra_textart PRIVATE VEMRA_HAVE_ANSILOVE=1)
   target_link_libraries(vemra_textart PRIVATE ${ANSILOVE_LIBRARY})
   set(VEMRA_HAVE_PNG ON)
+elseif(NOT VEMRA_ANSILOVE)
+  message(STATUS "Built without libansilove (VEMRA_ANSILOVE=OFF): scrtool cannot export PNG pictures")
+  set(VEMRA_HAVE_PNG OFF)
 else()
   message(WARNING "libansilove not found (apt-get install libansilove-dev): "
                   "scrtool cannot export PNG pictures, and `make pictures` cannot run")

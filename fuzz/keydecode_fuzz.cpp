@@ -6,9 +6,12 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/keydecode.h"
@@ -53,38 +56,78 @@ std::vector<PcKey> decode_in_reads(const uint8_t* p, size_t n, size_t chunk) {
   return keys;
 }
 
-// The decoder's stack must not grow with its input: a flood of this size on
-// a stack of this size fails a decoder that takes a call per byte, as no
-// call frame is smaller than its return address and frame pointer.
-constexpr size_t kFloodBytes = 16384;
-constexpr size_t kFloodStack = 128 * 1024;
+// The decoder's stack must not grow with its input: a flood of this size
+// fills a stack of this size with the frames of a decoder that takes a call
+// per byte, as no call frame is smaller than its return address and frame
+// pointer (16 bytes).
+constexpr size_t kFloodBytes = 1024;
+constexpr size_t kFloodStack = 16 * 1024;
+static_assert(kFloodBytes * 16 >= kFloodStack, "more than the stack a call per byte needs");
 
-struct Flood {
-  std::string bytes;
+// Decoded once, whole: the reads of a terminal are checked on every input
+// above, up to max_len, which holds the longest unfinished tail.
+void decode_flood(const std::string& flood) {
+  decode_whole(reinterpret_cast<const uint8_t*>(flood.data()), flood.size(), SIZE_MAX);
+}
+
+// One thread on the small stack for the whole run, handed one flood at a
+// time: starting a thread per input would cost more than the decoding.
+class FloodThread {
+ public:
+  FloodThread() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kFloodStack);
+    check(pthread_create(&thread_, &attr, &FloodThread::loop, this) == 0);
+    pthread_attr_destroy(&attr);
+  }
+  void run(const std::string& flood) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &flood;
+    wake_.notify_one();
+    wake_.wait(lock, [this] { return job_ == nullptr; });
+  }
+
+ private:
+  static void* loop(void* arg) {
+    auto* self = static_cast<FloodThread*>(arg);
+    std::unique_lock<std::mutex> lock(self->mutex_);
+    for (;;) {
+      self->wake_.wait(lock, [self] { return self->job_ != nullptr; });
+      decode_flood(*self->job_);
+      self->job_ = nullptr;
+      self->wake_.notify_one();
+    }
+    return nullptr;
+  }
+  pthread_t thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::string* job_ = nullptr;
 };
 
-void* decode_flood(void* arg) {
-  const std::string& flood = static_cast<Flood*>(arg)->bytes;
-  const auto* f = reinterpret_cast<const uint8_t*>(flood.data());
-  check(decode_in_reads(f, flood.size(), 512) == decode_whole(f, flood.size(), SIZE_MAX));
-  return nullptr;
+// Short inputs come again and again while fuzzing; each flood is decoded
+// once per run (a new process, as a replayed finding is, floods every one).
+bool seen_before(const uint8_t* data, size_t size) {
+  static std::unordered_set<std::string> seen;
+  if (seen.size() >= (1u << 20)) seen.clear();
+  return !seen.emplace(reinterpret_cast<const char*>(data), size).second;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  // Step by step: a finished key is finished whether more may come or not;
+  // only an unfinished tail is decoded again as the end of the input.
   for (size_t i = 0; i < size;) {
-    for (bool at_end : {false, true}) {
-      vemra::pc::DecodeStep step = vemra::pc::decode_key(data + i, size - i, at_end);
-      if (step.status == vemra::pc::DecodeStatus::incomplete) {
-        check(!at_end);
-        check(size - i < kLongestWait);
-      } else {
-        check(step.length >= 1 && step.length <= size - i);
-      }
+    vemra::pc::DecodeStep step = vemra::pc::decode_key(data + i, size - i, false);
+    if (step.status == vemra::pc::DecodeStatus::incomplete) {
+      check(size - i < kLongestWait);
+      step = vemra::pc::decode_key(data + i, size - i, true);
+      check(step.status != vemra::pc::DecodeStatus::incomplete);
     }
-    vemra::pc::DecodeStep step = vemra::pc::decode_key(data + i, size - i, true);
+    check(step.length >= 1 && step.length <= size - i);
     i += step.length;
   }
   std::vector<PcKey> once = decode_whole(data, size, SIZE_MAX);
@@ -94,20 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The flood is made of short inputs: a run of one byte or of the start of
   // one sequence, after a lead-in for eight bytes or fewer (a run of
   // parameters behind ESC [, ...).
-  if (size > 8) return 0;
+  // A flood of printable ASCII alone is a paste, one plain key a byte; the
+  // floods with a control byte or a sequence in them also cover the decoder's
+  // stack between keys, at a fraction of the cost.
+  if (size > 8 || std::all_of(data, data + size, [](uint8_t b) { return b >= 0x20 && b < 0x7F; }) ||
+      seen_before(data, size))
+    return 0;
   size_t lead = size > 4 ? size / 2 : 0;
-  Flood flood;
-  flood.bytes.assign(reinterpret_cast<const char*>(data), lead);
-  while (flood.bytes.size() < kFloodBytes)
-    flood.bytes.append(reinterpret_cast<const char*>(data) + lead, size - lead);
+  std::string flood(reinterpret_cast<const char*>(data), lead);
+  while (flood.size() < kFloodBytes) flood.append(reinterpret_cast<const char*>(data) + lead, size - lead);
   // On a small stack, so that a decoder whose stack grows with its input
   // fails here as it would on the program's stack with a longer flood.
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kFloodStack);
-  pthread_t thread;
-  check(pthread_create(&thread, &attr, decode_flood, &flood) == 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  static FloodThread* thread = new FloodThread;  // lives as long as the process
+  thread->run(flood);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The emulated PC: memory, ports, BIOS video and keyboard, clock, console.
 #include <strings.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -563,10 +564,14 @@ uint8_t us_scan_code(uint8_t c) {
       "\x2B" "\\|", "\x2C" "zZ", "\x2D" "xX", "\x2E" "cC", "\x2F" "vV", "\x30" "bB",
       "\x31" "nN", "\x32" "mM", "\x33" ",<", "\x34" ".>", "\x35" "/?", "\x39" "  ",
   };
-  for (const char* row : kRows)
-    if (c == static_cast<uint8_t>(row[1]) || c == static_cast<uint8_t>(row[2]))
-      return static_cast<uint8_t>(row[0]);
-  return 0;
+  // Looked up on every key the terminal sends: a table, made once.
+  static const auto kTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (const char* row : kRows)
+      t[static_cast<uint8_t>(row[1])] = t[static_cast<uint8_t>(row[2])] = static_cast<uint8_t>(row[0]);
+    return t;
+  }();
+  return kTable[c];
 }
 
 }  // namespace vemra::pc

@@ -78,8 +78,8 @@ TEST(ScrtoolTextart, FailuresNameTheFileAndLeaveNothingBehind) {
     int status;
     std::string message;
   } cases[] = {
-      {{"export", "screens.scr", "-r", "1", "-o", "not-a-dir/pic.png"}, 1, "not-a-dir/pic.png"},
-      {{"export", "screens.scr", "-r", "1", "-o", "missing/pic.png"}, 1, "missing/pic.png"},
+      {{"export", "screens.scr", "-r", "1", "-o", "not-a-dir/pic.bin"}, 1, "not-a-dir/pic.bin"},
+      {{"export", "screens.scr", "-r", "1", "-o", "missing/pic.ans"}, 1, "missing/pic.ans"},
       {{"export", "screens.scr", "-o", "pic.gif"}, 2, "cannot tell the format"},
       {{"export", "screens.scr", "-o", "pic", "--format", "png"}, 2, "needs an extension"},
       {{"export", "screens.scr", "-o", "x.png", "--format", "jpeg"}, 2, "unknown format 'jpeg'"},
@@ -101,6 +101,25 @@ TEST(ScrtoolTextart, FailuresNameTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
     EXPECT_EQ(entries(), before) << what;
+  }
+}
+
+// A picture that cannot be written names its output, as any other output
+// does; without libansilove there is no picture to write.
+TEST(ScrtoolTextart, PictureFailuresNameTheFileAndLeaveNothingBehind) {
+#ifndef VEMRA_TEST_PNG
+  GTEST_SKIP() << "built without libansilove: scrtool writes no PNG pictures";
+#endif
+  TempDir dir;
+  write_file("screens.scr", three_records());
+  write_file("not-a-dir", std::vector<uint8_t>(1, 0));
+  const auto before = entries();
+  for (const char* out : {"not-a-dir/pic.png", "missing/pic.png"}) {
+    Outcome r = scrtool({"export", "screens.scr", "-r", "1", "-o", out});
+    EXPECT_EQ(r.status, 1) << out << ": " << r.err;
+    EXPECT_NE(r.err.find(out), std::string::npos) << out << ": " << r.err;
+    EXPECT_EQ(r.err.find("libansilove"), std::string::npos) << out << ": " << r.err;
+    EXPECT_EQ(entries(), before) << out;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/palette.h"
 #include "textart/textart.h"
 
 #ifdef VEMRA_TEST_PNG
@@ -161,7 +162,7 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
   EXPECT_EQ(f.sauce.title, "Main menu");
   EXPECT_EQ(f.sauce.author, "Ada");
   EXPECT_EQ(f.sauce.group, "vemra");
-  EXPECT_EQ(f.sauce.flags & kSauceIce, kSauceIce);
+  EXPECT_EQ(f.sauce.flags & kSauceIce, 0);  // blink is not iCE: only --ice says so
 
   // The title defaults to the screen's first text; ANSI says 80 x 25.
   Record menu = shipped()[2];
@@ -190,6 +191,54 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
   EXPECT_EQ(c.content_size, 100u);
   EXPECT_EQ(c.sauce.comments, (std::vector<std::string>{"first line", "second"}));
   EXPECT_TRUE(c.notes.empty());
+}
+
+// TFlags and TInfoS of each format's SAUCE, and XBin's own header flags:
+// the iCE flag only with --ice; XBin's SAUCE leaves flags and font zero.
+TEST(Textart, SauceFlagsAndFontOfEachFormat) {
+  Record r = filled('x', 0x1F);
+  set_cell(&r, 3, 3, 'B', 0x9E);  // a blinking cell
+  const std::string vga = std::string("IBM VGA") + std::string(15, '\0');
+  const std::string none(22, '\0');
+  struct Case {
+    const char* name;
+    Export out;
+    bool ice;
+    uint8_t flags;
+    const std::string& font;
+  } cases[] = {
+      {"BIN", export_bin, false, kSauce8Pixel, vga},
+      {"BIN", export_bin, true, kSauce8Pixel | kSauceIce, vga},
+      {"ANSI", export_ansi, false, kSauce8Pixel, vga},
+      {"ANSI", export_ansi, true, kSauce8Pixel | kSauceIce, vga},
+      {"XBin", export_xbin, false, 0, none},
+      {"XBin", export_xbin, true, 0, none},
+  };
+  for (const Case& c : cases) {
+    ExportOptions o;
+    o.ice = c.ice;
+    std::string file = c.out(r, o);
+    ASSERT_GT(file.size(), 128u);
+    std::string sauce = file.substr(file.size() - 128);
+    ASSERT_EQ(sauce.substr(0, 7), "SAUCE00") << c.name;
+    std::string what = std::string(c.name) + (c.ice ? " with" : " without") + " --ice";
+    EXPECT_EQ(static_cast<uint8_t>(sauce[105]), c.flags) << what;
+    EXPECT_EQ(sauce.substr(106), c.font) << what;
+    if (c.out == export_xbin) {
+      EXPECT_EQ(static_cast<uint8_t>(file[10]), c.ice ? 0x08 : 0x00) << what;  // non-blink only
+      EXPECT_EQ(sauce.substr(96, 8), std::string(8, '\0')) << what;         // TInfo1-4
+    }
+  }
+  // XBin files written with the SAUCE flags and font of binary text still
+  // read back whole.
+  ExportOptions o;
+  std::string older = export_xbin(r, o);
+  older.replace(older.size() - 128 + 105, 23, std::string("\x02") + vga);
+  Imported got;
+  ASSERT_TRUE(import_xbin(older, &got));
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_TRUE(got.records[0] == r);
+  EXPECT_TRUE(got.notes.empty());
 }
 
 struct AnsiCase {
@@ -539,6 +588,27 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   EXPECT_EQ(p.at(78 * 9 + 8, 24 * 16 + 7), brown);
 }
 
+// A blinking cell cannot blink in a picture: it shows its own dark
+// background, black too; with iCE colours the bright one.
+TEST(Textart, PictureShowsEachBlinkingBackground) {
+  Record r = filled(' ', 0x07);
+  for (int bg = 0; bg < 8; ++bg) set_cell(&r, 5, 1 + bg, ' ', static_cast<uint8_t>(0x80 | bg << 4 | 0x0F));
+  for (bool ice : {false, true}) {
+    ExportOptions o;
+    o.ice = ice;
+    std::string png, why;
+    ASSERT_TRUE(export_png(r, o, &png, &why)) << why;
+    Pixels p = decode(png);
+    ASSERT_EQ(p.width, 640u);
+    for (int bg = 0; bg < 8; ++bg) {
+      const pc::Rgb& want = pc::kCgaPalette[ice ? bg | 8 : bg];
+      EXPECT_EQ(p.at(static_cast<unsigned>(bg * 8 + 4), 4 * 16 + 8),
+                static_cast<uint32_t>(want.r << 16 | want.g << 8 | want.b))
+          << "background " << bg << (ice ? " with" : " without") << " --ice";
+    }
+  }
+}
+
 #ifdef VEMRA_TEST_ANSILOVE
 // Another reader of ANSI art, libansilove, draws an exported record as the
 // record itself, a control byte's cell as a blank of its colours.
@@ -605,6 +675,21 @@ TEST(Textart, CommittedPicturesAreCurrent) {
   EXPECT_GE(checked, 4);
 }
 #endif
+#else
+// Built without libansilove: the picture tests are reported as skipped, and
+// the export says why it cannot draw.
+constexpr const char* kNoPictures = "built without libansilove: no PNG pictures to check";
+TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, PictureShowsEachBlinkingBackground) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, CommittedPicturesAreCurrent) { GTEST_SKIP() << kNoPictures; }
+TEST(Textart, PictureExportSaysItWasBuiltWithoutLibansilove) {
+  std::string png = "old", why;
+  EXPECT_FALSE(png_available());
+  EXPECT_FALSE(export_png(filled(' ', 0x07), ExportOptions{}, &png, &why));
+  EXPECT_TRUE(png.empty());
+  EXPECT_NE(why.find("built without libansilove"), std::string::npos) << why;
+}
 #endif
 
 // The bound of an import's input holds 1000 of the most colourful screens

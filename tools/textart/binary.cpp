@@ -15,12 +15,6 @@ constexpr uint8_t kXbinNonBlink = 0x08;
 constexpr uint8_t kXbin512 = 0x10;
 constexpr size_t kXbinHeader = 11;
 
-bool any_blink(const Record& r) {
-  for (int i = 1; i < kRecordSize; i += 2)
-    if (r[static_cast<size_t>(i)] & 0x80) return true;
-  return false;
-}
-
 std::string cells(const Record& r) { return std::string(reinterpret_cast<const char*>(r.data()), r.size()); }
 
 // Lays a picture `width` cells wide into the canvas, cutting it to 80
@@ -57,9 +51,6 @@ std::string export_bin(const Record& record, const ExportOptions& o) {
   s.file_size = kRecordSize;
   s.data_type = kSauceBinaryText;
   s.file_type = kCols / 2;  // the width in pairs of columns
-  // A picture cannot blink: viewers show the blinking cells' bright
-  // backgrounds instead, so the bit is not lost to the eye.
-  if (any_blink(record)) s.flags |= kSauceIce;
   out += encode_sauce(s);
   return out;
 }
@@ -78,6 +69,10 @@ std::string export_xbin(const Record& record, const ExportOptions& o) {
   Sauce s = sauce_for(record, o);
   s.file_size = static_cast<uint32_t>(out.size());
   s.data_type = kSauceXBin;
+  // XBin keeps its font and its iCE flag in its own header: the SAUCE's
+  // flags and font name stay zero.
+  s.flags = 0;
+  s.font.clear();
   out += encode_sauce(s);
   return out;
 }

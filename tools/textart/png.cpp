@@ -31,6 +31,11 @@ bool export_png(const Record& record, const ExportOptions& o, std::string* png,
   // The library renders from its context's buffer; it reads the record in
   // place and is told not to unmap it.
   Record copy = record;
+  // Without iCE colours bit 7 is blink, which a picture cannot show: the
+  // cell is drawn on its dark background. libansilove takes a set bit 7 on
+  // black as dark grey, so the bit goes before it sees the cells.
+  if (!o.ice)
+    for (size_t i = 1; i < copy.size(); i += 2) copy[i] &= 0x7F;
   ctx.buffer = copy.data();
   ctx.length = copy.size();
   ctx.maplen = 0;

@@ -207,6 +207,8 @@ Sauce sauce_for(const Record& record, const ExportOptions& o) {
   s.author = to_cp437(o.author);
   s.group = to_cp437(o.group);
   s.date = o.date.empty() ? today() : o.date;
+  // The font and the flags of character and binary text; a format without
+  // them clears them.
   s.font = "IBM VGA";
   s.flags = o.nine ? kSauce9Pixel : kSauce8Pixel;
   if (o.ice) s.flags |= kSauceIce;
