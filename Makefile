@@ -41,8 +41,9 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --install $(BUILD)
 
-# The README's pictures (docs/pictures), made by scrtool export from the
-# shipped screen files; `make test` checks that the committed ones are current.
+# The README's pictures (docs/pictures): the running programs stopped at the
+# moments of their scenes (tools/snapshot); `make test` checks that the
+# committed ones are current.
 pictures: build
 	@cmake --build $(BUILD) --target pictures
 
