@@ -51,3 +51,14 @@ if(TARGET vemra_demo AND TARGET vemra_painter)
     endif()
   endif()
 endif()
+
+# A person who gets to each moment by hand in a real terminal sees the
+# scene's screen.
+if(TARGET snapshot AND TARGET unit_tests AND TARGET piccheck)
+  foreach(part demo painter)
+    add_test(NAME e2e_pictures_${part} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/pictures_test.sh ${part})
+    set_tests_properties(e2e_pictures_${part} PROPERTIES
+      ENVIRONMENT "VEMRA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};VEMRA_DATA_DIR=${VEMRA_BUILD_DATADIR}"
+      TIMEOUT 240)
+  endforeach()
+endif()
