@@ -176,8 +176,9 @@ const std::vector<Scene>& all_scenes() {
   static const std::vector<Scene> list = {
       {{"title", "the title in its colour cycle, its three areas in three colours"},
        [] { return std::vector<Press>{{letter('c'), 1.0}, {letter('n'), 1.0}}; },
-       // Half-way through the cycle's fourth phase, whatever the exact cost
-       // of the explosion before it.
+       // 5.2 s from power-on lies inside the cycle's fourth phase, about
+       // 0.3 s from either end of it: a small change in the cost of what
+       // comes before leaves the picture as it is.
        5.2,
        nullptr,
        run_demo},
