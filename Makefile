@@ -75,8 +75,9 @@ uninstall:
 	@test -f "$(BUILD)/install_manifest.txt" || { echo "make uninstall: nothing installed from $(BUILD)" >&2; exit 1; }
 	@cmake -DVEMRA_MANIFEST="$(BUILD)/install_manifest.txt" -P cmake/uninstall.cmake
 
-# The README's pictures (docs/pictures), made by scrtool export from the
-# shipped screen files; `make test` checks that the committed ones are current.
+# The README's pictures (docs/pictures): the running programs stopped at the
+# moments of their scenes (tools/snapshot); `make test` checks that the
+# committed ones are current.
 pictures: build
 	@cmake --build "$(BUILD)" --target pictures
 

@@ -28,43 +28,6 @@ else()
 endif()
 target_link_libraries(scrtool PRIVATE vemra_textart)
 
-# ---- README pictures -----------------------------------------------------------
-# docs/pictures/NAME.png is record N of a shipped screen file. A painter screen
-# comes from the painter's own screen file once data/QOR.SCR.src exists.
-set(VEMRA_PICTURES
-  "title vemra.scr 1"
-  "menu vemra.scr 3"
-  "form vemra.scr 11")
-if(EXISTS ${CMAKE_SOURCE_DIR}/data/QOR.SCR.src)
-  list(APPEND VEMRA_PICTURES "painter QOR.SCR 9")  # its colour chart, a whole screen
-else()
-  list(APPEND VEMRA_PICTURES "painter vemra.scr 13")
-endif()
-set(VEMRA_PICTURE_DIR ${CMAKE_BINARY_DIR}/pictures)
-set(VEMRA_PICTURE_OUTPUTS)
-foreach(entry ${VEMRA_PICTURES})
-  separate_arguments(parts UNIX_COMMAND "${entry}")
-  list(GET parts 0 name)
-  list(GET parts 1 file)
-  list(GET parts 2 record)
-  add_custom_command(OUTPUT ${VEMRA_PICTURE_DIR}/${name}.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${VEMRA_PICTURE_DIR}
-    COMMAND scrtool export ${VEMRA_BUILD_DATADIR}/${file} -r ${record}
-            -o ${VEMRA_PICTURE_DIR}/${name}.png
-    DEPENDS scrtool vemra_data ${VEMRA_BUILD_DATADIR}/${file}
-    COMMENT "Picture ${name}.png: record ${record} of ${file}")
-  list(APPEND VEMRA_PICTURE_OUTPUTS ${VEMRA_PICTURE_DIR}/${name}.png)
-endforeach()
-if(VEMRA_HAVE_PNG)
-  add_custom_target(vemra_pictures_build ALL DEPENDS ${VEMRA_PICTURE_OUTPUTS})
-  # `make pictures`: the pictures made now, copied over the committed ones.
-  add_custom_target(pictures
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_SOURCE_DIR}/docs/pictures
-    COMMAND ${CMAKE_COMMAND} -E copy ${VEMRA_PICTURE_OUTPUTS} ${CMAKE_SOURCE_DIR}/docs/pictures/
-    DEPENDS vemra_pictures_build
-    COMMENT "Updating docs/pictures")
-endif()
-
 # ---- tests ------------------------------------------------------------------------
 if(TARGET unit_tests)
   target_link_libraries(unit_tests PRIVATE vemra_textart)
@@ -84,20 +47,6 @@ if(TARGET unit_tests)
     ENVIRONMENT "VEMRA_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY};VEMRA_DATA_DIR=${VEMRA_BUILD_DATADIR}"
     SKIP_RETURN_CODE 77
     TIMEOUT 180)
-  if(VEMRA_HAVE_PNG)
-    # The committed pictures are what `make pictures` makes now (pixel for
-    # pixel: another zlib may pack the same picture into other bytes).
-    set(names)
-    foreach(entry ${VEMRA_PICTURES})
-      separate_arguments(parts UNIX_COMMAND "${entry}")
-      list(GET parts 0 name)
-      list(APPEND names ${name})
-    endforeach()
-    list(JOIN names "," names)
-    target_compile_definitions(unit_tests PRIVATE
-      VEMRA_TEST_PICTURES="${names}"
-      VEMRA_TEST_PICTURE_DIR="${VEMRA_PICTURE_DIR}")
-  endif()
 endif()
 
 # ---- benchmark ---------------------------------------------------------------------

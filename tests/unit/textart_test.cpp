@@ -648,33 +648,6 @@ TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) {
   }
 }
 #endif
-
-#ifdef VEMRA_TEST_PICTURES
-// The README's pictures under docs/pictures are the screens as the build
-// draws them now.
-TEST(Textart, CommittedPicturesAreCurrent) {
-  std::string names = VEMRA_TEST_PICTURES;
-  size_t start = 0;
-  int checked = 0;
-  while (start <= names.size()) {
-    size_t comma = names.find(',', start);
-    std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    start = comma == std::string::npos ? names.size() + 1 : comma + 1;
-    auto read = [](const std::string& path) {
-      auto bytes = test::read_file(path);
-      return std::string(bytes.begin(), bytes.end());
-    };
-    Pixels made = decode(read(std::string(VEMRA_TEST_PICTURE_DIR) + "/" + name + ".png"));
-    Pixels committed = decode(read(std::string(VEMRA_TEST_SOURCEDIR) + "/docs/pictures/" + name + ".png"));
-    ASSERT_GT(made.width, 0u) << name << ": the build made no picture";
-    ASSERT_GT(committed.width, 0u) << "docs/pictures/" << name << ".png is missing: run `make pictures`";
-    EXPECT_TRUE(made.width == committed.width && made.height == committed.height && made.rgb == committed.rgb)
-        << "docs/pictures/" << name << ".png is not the screen as it is now: run `make pictures` and commit it";
-    ++checked;
-  }
-  EXPECT_GE(checked, 4);
-}
-#endif
 #else
 // Built without libansilove: the picture tests are reported as skipped, and
 // the export says why it cannot draw.
@@ -682,7 +655,6 @@ constexpr const char* kNoPictures = "built without libansilove: no PNG pictures 
 TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) { GTEST_SKIP() << kNoPictures; }
 TEST(Textart, PictureShowsEachBlinkingBackground) { GTEST_SKIP() << kNoPictures; }
 TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) { GTEST_SKIP() << kNoPictures; }
-TEST(Textart, CommittedPicturesAreCurrent) { GTEST_SKIP() << kNoPictures; }
 TEST(Textart, PictureExportSaysItWasBuiltWithoutLibansilove) {
   std::string png = "old", why;
   EXPECT_FALSE(png_available());
