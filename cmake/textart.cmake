@@ -1,5 +1,5 @@
 # Screens in and out of the text-art formats and PNG pictures (scrtool export
-# and import), their tests, benchmark and the README's pictures.
+# and import), their tests and benchmark.
 
 # libansilove renders the pictures; Debian ships no pkg-config file for it.
 # VEMRA_ANSILOVE=OFF builds without it even where it is installed, as a
