@@ -7,9 +7,11 @@
 #   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
 #   e2e_wait_row N ERE [S]   wait until row N of the screen matches the extended
 #                            regular expression ERE
-#   e2e_wait_change OLD [S]  wait until the screen is no longer the text OLD;
-#                            prints the new screen (in $(...), add || exit 1)
-#   e2e_wait_file FILE [S]   wait until FILE exists and is not empty
+#   e2e_wait_change [-e] OLD [S]
+#                            wait until the screen is no longer OLD (as
+#                            e2e_screen gives it; with -e, as e2e_screen_colours
+#                            gives it); prints the new one (in $(...), add
+#                            || exit 1)
 #   e2e_wait_exit [S]        wait until the program has ended; prints its exit
 #                            status (128 + N when signal N ended it)
 #   e2e_send KEY...          tmux send-keys (F9, M-F9, C-Left, BTab, Escape, ...)
@@ -129,9 +131,11 @@ e2e_wait_row() {
 }
 
 e2e_wait_change() {
+  local look=e2e_screen
+  if [ "$1" = -e ]; then look=e2e_screen_colours; shift; fi
   local old="$1" timeout="${2:-10}" i now
   for ((i = 0; i < timeout * 50; i++)); do
-    now="$(e2e_screen 2>/dev/null)"
+    now="$("$look" 2>/dev/null)"
     if [ "$now" != "$old" ]; then
       printf '%s\n' "$now"
       return 0
@@ -139,15 +143,6 @@ e2e_wait_change() {
     sleep 0.02
   done
   e2e_fail "timed out waiting for the screen to change"
-}
-
-e2e_wait_file() {
-  local file="$1" timeout="${2:-10}" i
-  for ((i = 0; i < timeout * 50; i++)); do
-    [ -s "$file" ] && return 0
-    sleep 0.02
-  done
-  e2e_fail "timed out waiting for $file"
 }
 
 e2e_wait_exit() {
