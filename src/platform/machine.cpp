@@ -262,8 +262,6 @@ uint8_t* video_access(uint16_t segment, bool write, int bytes, uint16_t* size) {
   if (write) {
     c.video_writes++;
     (segment == kColourSegment ? c.colour_writes : c.mono_writes)++;
-  } else {
-    c.video_reads++;
   }
   charge_clocks(kCosts.walk_step +
                 static_cast<uint64_t>(bytes) * (kCosts.bus_per_byte + waits_per_byte(segment)));
@@ -330,10 +328,7 @@ bool interrupts_enabled() { return m().interrupts; }
 
 uint16_t bios_equipment() { return m().equipment; }
 
-static void bios_call() {
-  m().counters.bios_video_calls++;
-  charge_clocks(kCosts.bios_call);
-}
+static void bios_call() { charge_clocks(kCosts.bios_call); }
 
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
   bios_call();

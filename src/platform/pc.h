@@ -130,9 +130,7 @@ struct Counters {
   uint64_t port_reads = 0;
   uint64_t interrupt_disables = 0;
   uint64_t interrupt_enables = 0;
-  uint64_t video_reads = 0;   // byte or word
   uint64_t video_writes = 0;  // byte or word
-  uint64_t bios_video_calls = 0;
   uint64_t clock_reads = 0;
   uint64_t colour_writes = 0;  // writes to B800h
   uint64_t mono_writes = 0;    // writes to B000h

@@ -42,7 +42,9 @@ bar_on() {
 e2e_send Down; bar_on 10
 e2e_send Up Up; bar_on 18      # Up from item 1 wraps to the last
 e2e_send Down; bar_on 8        # and Down from the last to the first
-e2e_send Escape; sleep 0.3; bar_on 8  # Escape does nothing (and the key after it is not Alt)
+# Escape does nothing: there is nothing to wait for, so a pause lets it be
+# taken (and keeps the key after it from reading as Alt and that key).
+e2e_send Escape; sleep 0.3; bar_on 8
 
 # The form, first visit.
 e2e_send d
@@ -102,15 +104,17 @@ e2e_send Space
 e2e_wait_for "Moving regions"
 e2e_send Space
 e2e_wait_for "F full speed"
-sleep 1
+# F once the block has moved, X once it has moved on at full speed.
+screen="$(e2e_wait_change "$(e2e_screen)")" || exit 1
 e2e_send f
-sleep 0.5
+e2e_wait_change "$screen" >/dev/null
 e2e_send x
 e2e_wait_for "Video tour: painting colours"
-sleep 1
+# A key once the boxes have changed colour.
+e2e_wait_change -e "$(e2e_screen_colours)" >/dev/null
 e2e_send Space
 e2e_wait_for "Video tour: sliding letters"
-sleep 1
+# No key is read while the letters slide: this one waits until they are in place.
 e2e_send Space
 e2e_wait_for "Main menu"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The screen tour enters the painter, which plays the shipped macro.dat
-# (whatever it draws, it ends by leaving with Escape, N), then shows records
-# 1-26 and comes back to the menu. The key the macro waits for (GETKEY) is
-# given as F12, which does nothing in the painter or the menu.
+# The screen tour enters the painter in a real terminal, which plays the
+# shipped macro.dat. Escape stops the show once it has got its key; the
+# painter is left and the tour comes back to the menu, and E ends the program.
+# (The whole show, to its last picture, is played on the virtual clock by the
+# unit tests.)
 . "$(dirname "$0")/lib.sh"
 E2E_ENV="VEMRA_PACE=fast"
 for f in QOR.SCR macro.dat vemra.scr; do
@@ -14,29 +15,18 @@ e2e_demo_to_menu
 
 # Records 4 and 11, the window, pages 14-19 and record 13: ten keys, each
 # given once the screen has changed.
+before="$(e2e_screen)"
 e2e_send s
-sleep 0.3
 for ((k = 1; k <= 10; k++)); do
-  before="$(e2e_screen)"
+  before="$(e2e_wait_change "$before")" || exit 1
   e2e_send Space
-  for ((i = 0; i < 250; i++)); do
-    [ "$(e2e_screen)" != "$before" ] && break
-    sleep 0.02
-  done
 done
 
 # The painter: its status line on row 25.
-painter_seen=0
-for ((i = 0; i < 500; i++)); do
-  if e2e_screen | sed -n 25p | grep -q "^Row=.*File: New File"; then painter_seen=1; break; fi
-  sleep 0.02
-done
-[ "$painter_seen" = 1 ] || e2e_fail "the painter's status line did not appear"
+e2e_wait_row 25 "^Row=.*File: New File" 10
 
 # The macro waits once for a key (GETKEY) after asking for one; keys sent
-# before that are taken and dropped by the playing macro. Then it plays to
-# its end with no key, and the tour comes back to the menu once the painter
-# has been left.
+# before that are taken and dropped by the playing macro.
 e2e_wait_for "Press any key to start" 30
 for ((i = 0; i < 300; i++)); do
   e2e_screen | sed -n 5p | grep -qF "Replace mode" && break
@@ -44,23 +34,24 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.2
 done
 e2e_screen | sed -n 5p | grep -qF "Replace mode" || e2e_fail "the macro did not go on after its key"
-# The show lasts about a minute and a half; the ctest timeout leaves room.
-# Its last picture, before it leaves: the double box with the single lines
-# that cross it and meet in a tee.
-last=""
-for ((i = 0; i < 1500; i++)); do
-  screen="$(e2e_screen)"
-  [ -z "$last" ] && grep -qF "leave it without saving" <<<"$screen" && last="$screen"
-  grep -qF "Main menu" <<<"$screen" && break
-  sleep 0.1
+
+# Escape stops the show at its next key. F9 then asks whether to save the
+# changed picture; while the show still plays it drops each F9, and the
+# question ignores the extra ones.
+e2e_send Escape
+sleep 0.1  # a key right after Escape would read as Alt and that key
+for ((i = 0; i < 50; i++)); do
+  e2e_screen | grep -qF "Save the changes?" && break
+  e2e_send F9
+  sleep 0.2
 done
-[ -n "$last" ] || e2e_fail "the show's last picture was not seen"
-box="$(printf '%45s' '')"
-want15="  F3, arrows, Tab and B draw a box:          ╔═════════════════════════════╗"
-want19="$box║─────────────┼───────┴───────║"
-[ "$(sed -n 15p <<<"$last")" = "$want15" ] || e2e_fail "row 15 of the last picture: $(sed -n 15p <<<"$last")"
-[ "$(sed -n 19p <<<"$last")" = "$want19" ] || e2e_fail "row 19 of the last picture: $(sed -n 19p <<<"$last")"
-e2e_screen | grep -qF "Main menu" || e2e_fail "the tour did not come back to the menu"
+e2e_screen | grep -qF "Save the changes?" || e2e_fail "the show did not stop on Escape"
+e2e_send n
+e2e_wait_gone "Save the changes?"
+e2e_wait_row 25 "^Row=1 +Col=1 .*File: New File" 10
+e2e_send Escape
+e2e_wait_for "Main menu" 20
+# The menu stays: nothing more comes from the painter or the macro.
 sleep 0.5
 e2e_screen | grep -qF "Main menu" || e2e_fail "the menu did not stay"
 left="$(ls -A "$E2E_DIR" | grep -v '^\.status$' || true)"

@@ -31,7 +31,7 @@ for input in "$flood" "$noise"; do
   start_wrapped "$VEMRA_BIN_DIR/showrec" keys
   e2e_wait_for "vemra terminal check"
   paste_file "$input"
-  sleep 1
+  sleep 1  # not a wait for anything: the key follows the flood, which may still be being taken
   e2e_type "a"
   # Taking a million keys is work: a slow or busy machine (or a sanitizer
   # build) needs more than the usual wait.
@@ -53,7 +53,7 @@ SANE_ENV="VEMRA_PACE=fast"
 start_wrapped "$VEMRA_BIN_DIR/vemra"
 e2e_wait_for "Do you wish to display this demo in Color or Black & White (C/B)?"
 paste_file "$flood"
-sleep 1
+sleep 1  # not a wait for anything: the answer follows the flood, which may still be being taken
 e2e_send c
 e2e_wait_for "Does your screen flicker when fast screen writes are used (Y/N)?" 120
 kill -TERM "$(wait_pid)"

@@ -5,6 +5,13 @@
 #                            locale
 #   e2e_wait_for TEXT [S]    wait until TEXT is on the screen (default 10 s)
 #   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
+#   e2e_wait_row N ERE [S]   wait until row N of the screen matches the extended
+#                            regular expression ERE
+#   e2e_wait_change [-e] OLD [S]
+#                            wait until the screen is no longer OLD (as
+#                            e2e_screen gives it; with -e, as e2e_screen_colours
+#                            gives it); prints the new one (in $(...), add
+#                            || exit 1)
 #   e2e_wait_exit [S]        wait until the program has ended; prints its exit
 #                            status (128 + N when signal N ended it)
 #   e2e_send KEY...          tmux send-keys (F9, M-F9, C-Left, BTab, Escape, ...)
@@ -112,6 +119,30 @@ e2e_wait_gone() {
     sleep 0.02
   done
   e2e_fail "timed out waiting for '$text' to go"
+}
+
+e2e_wait_row() {
+  local row="$1" re="$2" timeout="${3:-10}" i
+  for ((i = 0; i < timeout * 50; i++)); do
+    e2e_screen 2>/dev/null | sed -n "${row}p" | grep -qE -- "$re" && return 0
+    sleep 0.02
+  done
+  e2e_fail "timed out waiting for row $row to match '$re'"
+}
+
+e2e_wait_change() {
+  local look=e2e_screen
+  if [ "$1" = -e ]; then look=e2e_screen_colours; shift; fi
+  local old="$1" timeout="${2:-10}" i now
+  for ((i = 0; i < timeout * 50; i++)); do
+    now="$("$look" 2>/dev/null)"
+    if [ "$now" != "$old" ]; then
+      printf '%s\n' "$now"
+      return 0
+    fi
+    sleep 0.02
+  done
+  e2e_fail "timed out waiting for the screen to change"
 }
 
 e2e_wait_exit() {

@@ -62,8 +62,9 @@ go_to() {  # from wherever the cursor is, by Home, Up and Down, Right
   cursor_at "$1" "$2"
 }
 repeat() { local k; for ((k = 0; k < $2; k++)); do e2e_send "$1"; done; }
-# Escape, then a pause: a key right after it would read as Alt and that key.
-escape() { e2e_send Escape; sleep 0.3; }
+# Escape, then a wait until it has been taken (every Escape here changes the
+# screen): a key right after it would read as Alt and that key.
+escape() { local before; before="$(e2e_screen_colours)"; e2e_send Escape; e2e_wait_change -e "$before" >/dev/null; }
 # The picture as seen (rows 1-24), to compare before and after a dialog;
 # row 25 must show the status line again.
 picture() { cells | grep -v '^25,'; }

@@ -104,7 +104,7 @@ recorded1="$(row 1)"; recorded2="$(row 2)"
 [ "$recorded1" = "Hi {there}\\" ] || e2e_fail "typed row 1 is '$recorded1'"
 [ "$recorded2" = "  >2nd" ] || e2e_fail "typed row 2 is '$recorded2'"
 e2e_send Escape
-sleep 0.3  # a key right after Escape would read as Alt and that key
+cursor_at 12 30  # the question; a key right after Escape would read as Alt and that key
 e2e_send n
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor did not end after No"
 [ -s "$E2E_DIR/macro.dat" ] || e2e_fail "no macro.dat"
@@ -119,7 +119,7 @@ wait_status "Ins"
 
 # Alt-F10 on the changed screen asks first; No writes screen.fil and ends.
 e2e_send M-F10
-sleep 0.3
+cursor_at 12 30  # the question
 [ -e "$E2E_DIR/screen.fil" ] && e2e_fail "screen.fil written before the question was answered"
 e2e_send n
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "Alt-F10 did not end qor with status 0"

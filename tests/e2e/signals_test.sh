@@ -22,7 +22,7 @@ done
 start_wrapped sh -c 'trap "" USR1; exec "$0" keys' "$showrec"
 e2e_wait_for "vemra terminal check"
 kill -USR1 "$(wait_pid)"
-sleep 0.3
+sleep 0.3  # an ignored signal shows nothing to wait for: time for it to arrive before Q
 e2e_type "Q"
 check_sane "ignored SIGUSR1" 0
 e2e_tmux kill-server

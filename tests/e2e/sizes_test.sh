@@ -33,7 +33,7 @@ e2e_demo_to_title
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
 e2e_resize 132 43
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
-sleep 1  # a colour change or two at this size
+e2e_wait_change -e "$(e2e_screen_colours)" >/dev/null  # a colour change at this size
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
 e2e_resize 80 25
 e2e_wait_picture 10 "$file" 1 "${cycling[@]}"
@@ -52,7 +52,7 @@ credits() {  # SIZE FILE: the screen's rows, trailing blanks left out, while the
   e2e_demo_to_menu
   e2e_send e
   e2e_wait_for "Thank you for watching." 20
-  sleep 1  # the climb is over; the flash goes on for 4 s
+  e2e_wait_row 23 "^  ╚" 20  # the climb is over (its last line is on row 23); the flash goes on for 4 s
   e2e_screen | sed -e 's/[[:space:]]*$//' >"$2"
   e2e_tmux kill-server
 }
