@@ -3,8 +3,8 @@
 # moments: each scene's screen (snapshot, as a one-record screen file) is
 # what vemra and qor show in tmux when a person gets there by hand.
 #   pictures_test.sh demo      the title, the menu and the form (vemra)
-#   pictures_test.sh painter   the painter (qor), which plays its macro for
-#                              over a minute before its moment
+#   pictures_test.sh painter   the painter (qor), playing its macro to the
+#                              moment of the picture
 . "$(dirname "$0")/lib.sh"
 
 part="${1:-demo}"
@@ -58,7 +58,10 @@ fi
 # The painter on the shipped macro.dat played as far as the scene plays it:
 # then the keys come from the keyboard, and the screen stays.
 snap painter
-awk '{ if ($0 ~ /^\{PAUSE 0\.45\}X\r?$/) exit; print }' "$VEMRA_DATA_DIR/macro.dat" >"$E2E_DIR/macro.dat"
+# Its pauses only space the keys out for a watcher; without them the same
+# keys draw the same picture in seconds instead of over a minute.
+awk '{ if ($0 ~ /^\{PAUSE 0\.45\}X\r?$/) exit; gsub(/\{PAUSE[^}]*\}/, "{PAUSE 0.00}"); print }' \
+  "$VEMRA_DATA_DIR/macro.dat" >"$E2E_DIR/macro.dat"
 e2e_start "$VEMRA_BIN_DIR/qor" /M
 e2e_wait_for "Press any key to start"
 # Keys while the macro types are taken and dropped by its Esc test, so the
