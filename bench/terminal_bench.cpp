@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,35 @@ void dump(const char* bytes, ssize_t n) {
   }
 }
 
+// What the terminal on the pty answers when a program asks who it is
+// (XTVERSION, then primary device attributes), as the terminal TERM names
+// does; nothing when g_silent_terminal is set.
+bool g_silent_terminal = false;
+struct Answers {
+  std::string version, attributes;
+};
+Answers answers_of(const char* term) {
+  if (std::strncmp(term, "tmux", 4) == 0) return {"\x1bP>|tmux 3.3a\x1b\\", "\x1b[?1;2c"};
+  return {"\x1bP>|XTerm(388)\x1b\\", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"};
+}
+
+// Answers the queries found in what the terminal received (seen: the tail
+// of the output so far, so that a query cut between two reads is found).
+void answer_queries(int master, const Answers& a, std::string* seen, const char* bytes,
+                    ssize_t n) {
+  if (n <= 0 || g_silent_terminal) return;
+  seen->append(bytes, static_cast<size_t>(n));
+  for (;;) {
+    size_t v = seen->find("\x1b[>0q"), d = seen->find("\x1b[c");
+    size_t first = std::min(v, d);
+    if (first == std::string::npos) break;
+    const std::string& reply = first == v ? a.version : a.attributes;
+    if (write(master, reply.data(), reply.size()) < 0) break;
+    seen->erase(0, first + (first == v ? 5 : 3));
+  }
+  if (seen->size() > 8) seen->erase(0, seen->size() - 8);
+}
+
 std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
                                const std::function<void(int slave)>& child) {
   int master, slave;
@@ -98,6 +128,8 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
   close(ack[0]);
   std::vector<size_t> counts;
   size_t count = 0;
+  const Answers answers = answers_of(term);
+  std::string seen;
   auto drain = [&](int timeout_ms) {
     char buf[8192];
     for (;;) {
@@ -107,6 +139,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       if (n <= 0) return;
       count += static_cast<size_t>(n);
       dump(buf, n);
+      answer_queries(master, answers, &seen, buf, n);
     }
   };
   for (;;) {
@@ -117,6 +150,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) count += static_cast<size_t>(n);
       dump(buf, n);
+      answer_queries(master, answers, &seen, buf, n);
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       char c;
@@ -148,7 +182,9 @@ enum class Script {
   random,  // paints the random cells
   typing,  // paints the form, then types "Babbage" into its first field
   scroll,  // paints a framed list, then scrolls it by one line
+  record,  // paints g_record
 };
+const uint8_t* g_record = nullptr;
 
 // A list of 20 entries between the frame of the form, rows 3-22.
 void list_screen(uint8_t* cells) {
@@ -188,7 +224,9 @@ std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_
     }
     phase_done();  // start
     uint8_t* mem = pc::video_memory(pc::kColourSegment);
-    if (script == Script::random)
+    if (script == Script::record)
+      std::memcpy(mem, g_record, 4000);
+    else if (script == Script::random)
       samples::random_screen(mem);
     else if (script == Script::scroll)
       list_screen(mem);
@@ -233,8 +271,10 @@ std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script
     CgaPairs pairs(terminal_palette);
     phase_done();  // start
     uint8_t cells[4000];
-    auto draw = [&](int r, int c) { pairs.draw(cells, r, c); };
-    if (script == Script::random)
+    auto draw = [&](int r, int c) { pairs.draw(cells, r, c, script == Script::record); };
+    if (script == Script::record)
+      std::memcpy(cells, g_record, 4000);
+    else if (script == Script::random)
       samples::random_screen(cells);
     else if (script == Script::scroll)
       list_screen(cells);
@@ -347,6 +387,73 @@ void bytes_section() {
     size_t nr = total(with_ncurses(r.term, r.terminal_palette, Script::random, true));
     std::printf("| %s | %zu | %zu | %s | %zu | %zu | %s |\n", r.label, vf, nf,
                 ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
+  }
+  std::printf("\n");
+}
+
+// The records of the shipped screen files (file name, record number, its
+// 4000 bytes).
+struct ShippedRecord {
+  std::string file;
+  int number;
+  std::vector<uint8_t> cells;
+};
+std::vector<ShippedRecord> shipped_records() {
+  std::vector<ShippedRecord> out;
+  for (const char* name : {"vemra.scr", "QOR.SCR"}) {
+    std::string path = std::string(VEMRA_BENCH_DATADIR) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "terminal_bench: cannot open %s\n", path.c_str());
+      std::exit(1);
+    }
+    std::vector<uint8_t> rec(4000);
+    for (int n = 1; std::fread(rec.data(), 1, rec.size(), f) == rec.size(); ++n)
+      out.push_back({name, n, rec});
+    std::fclose(f);
+  }
+  return out;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Each shipped record painted by a whole program, from its start to its
+// end, against ncurses painting the same record: the median ratio per
+// TERM, and the form from the program's start.
+void records_section() {
+  std::vector<ShippedRecord> records = shipped_records();
+  std::printf("The %zu records of the shipped colour screen files (vemra.scr, QOR.SCR), each "
+              "painted by a whole program from its start to its end, against ncurses painting "
+              "the same record (the terminal answers who it is as the TERM named does)\n\n",
+              records.size());
+  std::printf("| TERM, colours | median ratio | lowest | highest | total: vemra | ncurses | "
+              "form from the start: vemra | ncurses | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    std::vector<double> ratios;
+    size_t sum_ours = 0, sum_theirs = 0;
+    for (const ShippedRecord& r : records) {
+      g_record = r.cells.data();
+      size_t a = total(ours(term, nullptr, false, Script::record));
+      size_t b = total(with_ncurses(term, false, Script::record, std::getenv("BENCH_DEFAULT") != nullptr));
+      sum_ours += a;
+      sum_theirs += b;
+      ratios.push_back(b ? static_cast<double>(a) / static_cast<double>(b) : 0);
+      if (std::getenv("BENCH_RECORDS"))
+        std::fprintf(stderr, "%s %s %d: %zu / %zu = %.2f\n", term, r.file.c_str(), r.number, a, b,
+                     ratios.back());
+    }
+    size_t fa = total(ours(term, nullptr, false, Script::form));
+    size_t fb = total(with_ncurses(term, false, Script::form));
+    std::printf("| %s, CGA palette (256) | %.2f | %.2f | %.2f | %zu | %zu | %zu | %zu | %.2f |\n",
+                term, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), sum_ours, sum_theirs, fa, fb,
+                static_cast<double>(fa) / static_cast<double>(fb));
   }
   std::printf("\n");
 }
@@ -616,7 +723,9 @@ void pace_section() {
 int main(int argc, char** argv) {
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   std::printf("# vemra terminal benchmarks\n\n");
-  bytes_section();
+  if (!(argc > 1 && std::strcmp(argv[1], "--records") == 0)) bytes_section();
+  records_section();
+  if (argc > 1 && std::strcmp(argv[1], "--records") == 0) return 0;
   delays_section();
   pace_section();
   double seconds = quick ? 2 : 10;

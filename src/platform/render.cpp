@@ -582,9 +582,8 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
       put_glyph(r, c, t[c], jumped, out);
       int next = c + 1;
       // A run of the same glyph: repeat it where the terminal can, up to
-      // the last cell of the run that changes. Only ASCII: tmux and many
-      // terminals that take xterm's description repeat nothing else.
-      if (profile_.repeat && t[c].glyph < 0x80) {
+      // the last cell of the run that changes.
+      if (profile_.repeat && (t[c].glyph < 0x80 || profile_.repeat_any)) {
         int end = next;
         for (int k = next; k < kCols && t[k] == t[c]; ++k)
           if (wanted(shadow_[r][k], t[k])) end = k + 1;
