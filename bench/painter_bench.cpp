@@ -25,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "terminal_answers.h"
 #include "sample_screens.h"
 
 // ncurses last: its macros rename everyday identifiers.
@@ -59,6 +60,16 @@ std::vector<Step> steps() {
   return s;
 }
 
+// BENCH_DUMP=file: everything the terminal receives.
+void dump(const char* bytes, ssize_t n) {
+  static FILE* f = std::getenv("BENCH_DUMP") ? std::fopen(std::getenv("BENCH_DUMP"), "a") : nullptr;
+  if (f && n > 0) {
+    std::fwrite(bytes, 1, static_cast<size_t>(n), f);
+    std::fputs("\n=====\n", f);
+    std::fflush(f);
+  }
+}
+
 // Bytes the terminal received after each step (the start-up first).
 std::vector<size_t> run_on_pty(const char* term, const std::function<void(int slave)>& child) {
   int master, slave;
@@ -76,6 +87,7 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
     _exit(0);
   }
   close(slave);
+  bench::TerminalAnswers answers(term);
   // Everything until the output has been quiet for a while.
   auto drain = [&](int quiet_ms) {
     size_t n = 0;
@@ -86,6 +98,8 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
       ssize_t got = read(master, buf, sizeof buf);
       if (got <= 0) return n;
       n += static_cast<size_t>(got);
+      answers.answer(master, buf, got);
+      dump(buf, got);
     }
   };
   std::vector<size_t> counts;

@@ -33,6 +33,7 @@
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "terminal_answers.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -68,35 +69,6 @@ void dump(const char* bytes, ssize_t n) {
   }
 }
 
-// What the terminal on the pty answers when a program asks who it is
-// (XTVERSION, then primary device attributes), as the terminal TERM names
-// does; nothing when g_silent_terminal is set.
-bool g_silent_terminal = false;
-struct Answers {
-  std::string version, attributes;
-};
-Answers answers_of(const char* term) {
-  if (std::strncmp(term, "tmux", 4) == 0) return {"\x1bP>|tmux 3.3a\x1b\\", "\x1b[?1;2c"};
-  return {"\x1bP>|XTerm(388)\x1b\\", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"};
-}
-
-// Answers the queries found in what the terminal received (seen: the tail
-// of the output so far, so that a query cut between two reads is found).
-void answer_queries(int master, const Answers& a, std::string* seen, const char* bytes,
-                    ssize_t n) {
-  if (n <= 0 || g_silent_terminal) return;
-  seen->append(bytes, static_cast<size_t>(n));
-  for (;;) {
-    size_t v = seen->find("\x1b[>0q"), d = seen->find("\x1b[c");
-    size_t first = std::min(v, d);
-    if (first == std::string::npos) break;
-    const std::string& reply = first == v ? a.version : a.attributes;
-    if (write(master, reply.data(), reply.size()) < 0) break;
-    seen->erase(0, first + (first == v ? 5 : 3));
-  }
-  if (seen->size() > 8) seen->erase(0, seen->size() - 8);
-}
-
 std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
                                const std::function<void(int slave)>& child) {
   int master, slave;
@@ -128,8 +100,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
   close(ack[0]);
   std::vector<size_t> counts;
   size_t count = 0;
-  const Answers answers = answers_of(term);
-  std::string seen;
+  bench::TerminalAnswers answers(term);
   auto drain = [&](int timeout_ms) {
     char buf[8192];
     for (;;) {
@@ -139,7 +110,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       if (n <= 0) return;
       count += static_cast<size_t>(n);
       dump(buf, n);
-      answer_queries(master, answers, &seen, buf, n);
+      answers.answer(master, buf, n);
     }
   };
   for (;;) {
@@ -150,7 +121,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) count += static_cast<size_t>(n);
       dump(buf, n);
-      answer_queries(master, answers, &seen, buf, n);
+      answers.answer(master, buf, n);
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       char c;

@@ -156,6 +156,7 @@ class Renderer {
   Position saved_{0, 0};
   Sgr saved_sgr_;
   int frames_since_saved_used_ = 0;  // frames that painted something
+  bool passed_saved_ = false;        // the last move went by way of the saved place
   std::vector<Position> jumps_, last_jumps_;
   CursorShape shape_ = CursorShape::unknown;
   Visibility visibility_ = Visibility::unknown;
