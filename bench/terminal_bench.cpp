@@ -394,37 +394,48 @@ double median(std::vector<double> v) {
 }
 
 // Each shipped record painted by a whole program, from its start to its
-// end, against ncurses painting the same record: the median ratio per
-// TERM, and the form from the program's start.
+// end, against ncurses painting the same record (its blanks white on black,
+// and with use_default_colors(), which lets it clear with one erase): the
+// median ratio per TERM, and the form from the program's start.
 void records_section() {
   std::vector<ShippedRecord> records = shipped_records();
   std::printf("The %zu records of the shipped colour screen files (vemra.scr, QOR.SCR), each "
               "painted by a whole program from its start to its end, against ncurses painting "
-              "the same record (the terminal answers who it is as the TERM named does)\n\n",
+              "the same record, plain / with use_default_colors() (the terminal answers who it "
+              "is as the one TERM names does)\n\n",
               records.size());
-  std::printf("| TERM, colours | median ratio | lowest | highest | total: vemra | ncurses | "
+  std::printf("| TERM, colours | median ratio | lowest | highest | all records: vemra | ncurses | "
               "form from the start: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  auto ratio = [](size_t a, size_t b) {
+    return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+  };
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
-    std::vector<double> ratios;
-    size_t sum_ours = 0, sum_theirs = 0;
+    std::vector<double> ratios[2];
+    size_t sum_ours = 0, sum_theirs[2] = {0, 0};
     for (const ShippedRecord& r : records) {
       g_record = r.cells.data();
       size_t a = total(ours(term, nullptr, false, Script::record));
-      size_t b = total(with_ncurses(term, false, Script::record, std::getenv("BENCH_DEFAULT") != nullptr));
       sum_ours += a;
-      sum_theirs += b;
-      ratios.push_back(b ? static_cast<double>(a) / static_cast<double>(b) : 0);
+      for (int d = 0; d < 2; ++d) {
+        size_t b = total(with_ncurses(term, false, Script::record, d == 1));
+        sum_theirs[d] += b;
+        ratios[d].push_back(ratio(a, b));
+      }
       if (std::getenv("BENCH_RECORDS"))
-        std::fprintf(stderr, "%s %s %d: %zu / %zu = %.2f\n", term, r.file.c_str(), r.number, a, b,
-                     ratios.back());
+        std::fprintf(stderr, "%s %s %d: %zu, %.2f / %.2f\n", term, r.file.c_str(), r.number, a,
+                     ratios[0].back(), ratios[1].back());
     }
     size_t fa = total(ours(term, nullptr, false, Script::form));
-    size_t fb = total(with_ncurses(term, false, Script::form));
-    std::printf("| %s, CGA palette (256) | %.2f | %.2f | %.2f | %zu | %zu | %zu | %zu | %.2f |\n",
-                term, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), sum_ours, sum_theirs, fa, fb,
-                static_cast<double>(fa) / static_cast<double>(fb));
+    size_t fb[2] = {total(with_ncurses(term, false, Script::form)),
+                    total(with_ncurses(term, false, Script::form, true))};
+    auto [low0, high0] = std::minmax_element(ratios[0].begin(), ratios[0].end());
+    auto [low1, high1] = std::minmax_element(ratios[1].begin(), ratios[1].end());
+    std::printf("| %s, CGA palette (256) | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %zu | "
+                "%zu / %zu | %zu | %zu / %zu | %.2f / %.2f |\n",
+                term, median(ratios[0]), median(ratios[1]), *low0, *low1, *high0, *high1,
+                sum_ours, sum_theirs[0], sum_theirs[1], fa, fb[0], fb[1], ratio(fa, fb[0]),
+                ratio(fa, fb[1]));
   }
   std::printf("\n");
 }
