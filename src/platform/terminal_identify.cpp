@@ -122,11 +122,10 @@ std::string IdentifyReplies::take_typed() {
 TerminalProfile with_identity(TerminalProfile profile, const std::string& version) {
   auto named = [&](std::string_view prefix) { return version.rfind(prefix, 0) == 0; };
   if (named("tmux ")) {
-    // tmux erases with the current background (its entry has no bce for
-    // the sake of terminals outside it) and has ECH and REP, but repeats
-    // only ASCII: a glyph of several bytes leaves nothing to repeat.
-    profile.back_colour_erase = true;
-    profile.erase_cells = true;
+    // tmux has REP, but repeats only ASCII: a glyph of several bytes leaves
+    // nothing to repeat. It shows erased cells in the current background
+    // too, yet a capture of the pane gives them without it: blanks go out
+    // as glyphs (repeated), so that what is read back is what is shown.
     profile.repeat = true;
   } else if (named("XTerm(")) {
     profile.back_colour_erase = true;

@@ -1,7 +1,6 @@
 // Asking the terminal who it is. Terminals that take xterm's description
-// differ in what they really do with it (tmux erases in the current
-// background though its entry does not say so; some repeat only ASCII with
-// REP): the terminal's own name, from XTVERSION (CSI > 0 q, answered by
+// differ in what they really do with it (tmux repeats with REP though its
+// entry does not say so; some repeat only ASCII): the terminal's own name, from XTVERSION (CSI > 0 q, answered by
 // DCS > | name ST), says which. A primary device attributes request (CSI c)
 // follows it; every terminal answers that one, so its reply ends the wait.
 #pragma once
@@ -48,8 +47,8 @@ class IdentifyReplies {
 };
 
 // What the terminal that gave the XTVERSION text can do beyond its terminfo
-// entry: tmux erases in the current background and repeats ASCII; xterm,
-// foot, kitty and WezTerm repeat any glyph.
+// entry: tmux repeats ASCII; xterm, foot, kitty and WezTerm repeat any
+// glyph (and xterm erases in the current background).
 TerminalProfile with_identity(TerminalProfile profile, const std::string& version);
 
 // Reads the replies to kIdentifyQuery (already sent) from in_fd, for at

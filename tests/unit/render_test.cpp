@@ -936,8 +936,12 @@ TEST(Render, EachCursorDirectionCostsAtMostTwelveBytes) {
       // tmux-256color as its entry has it, and tmux known by its name.
       {"tmux-256color",
        kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines))},
-      {"tmux", kept(with_scrolling(profile(ColourDepth::indexed256, true, true),
-                                   by_region | by_lines))},
+      {"tmux", [] {
+         TerminalProfile p = kept(
+             with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines));
+         p.repeat = true;
+         return p;
+       }()},
       {"xterm-256color", kept(with_scrolling(profile(ColourDepth::indexed256, true, true),
                                              by_region | by_lines))},
   };

@@ -74,7 +74,7 @@ TEST(TerminalIdentify, TheTerminalsNameDecidesWhatItIsSent) {
     const char* version;
     bool erase, repeat, repeat_any;
   } cases[] = {
-      {"tmux 3.3a", true, true, false},  {"XTerm(388)", true, true, true},
+      {"tmux 3.3a", false, true, false},  {"XTerm(388)", true, true, true},
       {"foot(1.13.1)", false, true, true}, {"kitty(0.26.5)", false, true, true},
       {"WezTerm 20230712", false, true, true}, {"", false, false, false},
       {"xterm.js(5.1.0)", false, false, false}, {"tmuxish", false, false, false},
