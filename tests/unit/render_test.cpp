@@ -365,6 +365,11 @@ TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
   return p;
 }
 
+TerminalProfile any_glyph(TerminalProfile p) {
+  p.repeat_any = true;
+  return p;
+}
+
 TerminalProfile kept(TerminalProfile p) {
   p.keep_cursor = true;
   return p;
@@ -413,6 +418,11 @@ TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
        true},
       {"256 plain, csr, kept cursor",
        kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region)), false},
+      {"256 bce, every glyph repeated, kept cursor",
+       kept(any_glyph(with_scrolling(profile(ColourDepth::indexed256, true, true), by_region))),
+       false},
+      {"256, repeats without erase, csr and il/dl",
+       with_scrolling(profile(ColourDepth::indexed256, false, true), by_region | by_lines), false},
   };
   // The terminal changes size half-way, as a resize would.
   struct Sizes {
@@ -823,6 +833,9 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       // for the same screen and colours is the budget.
       {"tmux-256color", profile(ColourDepth::indexed256, false, false), 3951},
       {"tmux-256color terminal palette", profile(ColourDepth::ansi16, false, false), 3340},
+      // Known by their names: xterm repeats the box lines, tmux the blanks.
+      {"xterm", any_glyph(profile(ColourDepth::indexed256, true, true)), 800},
+      {"tmux", profile(ColourDepth::indexed256, false, true), 1800},
   };
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -834,6 +847,9 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
     CursorState cursor{5, 20, 6, 7, true};
     r.frame(cells, false, cursor, &out);
     EXPECT_LE(out.size(), budget);
+    Vt vt(k.p.back_colour_erase);
+    vt.feed(out);
+    expect_shows(vt, cells, false, k.p.colours, "the form");
     // Typing into the first field: the character at the cursor, the cursor
     // one to the right.
     for (char c : std::string("Babbage")) {
