@@ -29,6 +29,7 @@
 #include "platform/pc.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "terminal_answers.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
@@ -206,6 +207,7 @@ std::vector<size_t> run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
   }
   close(slave);
   close(next[0]);
+  bench::TerminalAnswers answers("xterm-256color");
   auto drain = [&] {
     size_t count = 0;
     char buf[8192];
@@ -215,6 +217,7 @@ std::vector<size_t> run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return count;
       count += static_cast<size_t>(n);
+      answers.answer(master, buf, n);
     }
   };
   std::vector<size_t> counts;

@@ -1,5 +1,6 @@
 // Bytes the painter sends to a terminal (through a pty, 80 x 25) for one
-// typed character, one cursor movement and a help page shown and closed,
+// typed character, one cursor movement in each direction and a help page
+// shown and closed,
 // against an ncurses program making the same edits. Each figure is the
 // mean over its keys, position numbers on row 25 included. The painter's
 // windows come from a fixture QOR.SCR, so the counts do not depend on the
@@ -24,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "terminal_answers.h"
 #include "sample_screens.h"
 
 // ncurses last: its macros rename everyday identifiers.
@@ -36,19 +38,36 @@ using bench::start_ncurses;
 
 constexpr int kTyped = 10, kMoves = 10;
 
-// The keys of the run, in order: typed letters, Right, F1, Escape.
+// The keys of the run, in order: typed letters, Right, Down, Left, Up, F1,
+// Escape.
+enum Direction { right, down, left, up, kDirections };
+const char* const kDirectionNames[kDirections] = {"Right", "Down", "Left", "Up"};
 struct Step {
   const char* bytes;
   enum Kind { typed, move, help_open, help_close } kind;
+  Direction direction = right;
 };
 std::vector<Step> steps() {
   std::vector<Step> s;
   static const char* letters[kTyped] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
   for (const char* l : letters) s.push_back({l, Step::typed});
-  for (int i = 0; i < kMoves; ++i) s.push_back({"\x1b[C", Step::move});
+  static const char* const kArrows[kDirections] = {"\x1b[C", "\x1b[B", "\x1b[D", "\x1b[A"};
+  for (int d = 0; d < kDirections; ++d)
+    for (int i = 0; i < kMoves; ++i)
+      s.push_back({kArrows[d], Step::move, static_cast<Direction>(d)});
   s.push_back({"\x1bOP", Step::help_open});
   s.push_back({"\x1b", Step::help_close});
   return s;
+}
+
+// BENCH_DUMP=file: everything the terminal receives.
+void dump(const char* bytes, ssize_t n) {
+  static FILE* f = std::getenv("BENCH_DUMP") ? std::fopen(std::getenv("BENCH_DUMP"), "a") : nullptr;
+  if (f && n > 0) {
+    std::fwrite(bytes, 1, static_cast<size_t>(n), f);
+    std::fputs("\n=====\n", f);
+    std::fflush(f);
+  }
 }
 
 // Bytes the terminal received after each step (the start-up first).
@@ -68,6 +87,7 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
     _exit(0);
   }
   close(slave);
+  bench::TerminalAnswers answers(term);
   // Everything until the output has been quiet for a while.
   auto drain = [&](int quiet_ms) {
     size_t n = 0;
@@ -78,6 +98,8 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
       ssize_t got = read(master, buf, sizeof buf);
       if (got <= 0) return n;
       n += static_cast<size_t>(got);
+      answers.answer(master, buf, got);
+      dump(buf, got);
     }
   };
   std::vector<size_t> counts;
@@ -95,7 +117,7 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
 }
 
 struct Figures {
-  double typed = 0, move = 0;
+  double typed = 0, move[kDirections] = {};
   size_t help_open = 0, help_close = 0;
 };
 
@@ -107,7 +129,7 @@ Figures figures_from(const std::vector<size_t>& counts) {
     size_t n = counts[i + 1];
     switch (all[i].kind) {
       case Step::typed: f.typed += static_cast<double>(n) / kTyped; break;
-      case Step::move: f.move += static_cast<double>(n) / kMoves; break;
+      case Step::move: f.move[all[i].direction] += static_cast<double>(n) / kMoves; break;
       case Step::help_open: f.help_open = n; break;
       case Step::help_close: f.help_close = n; break;
     }
@@ -164,14 +186,14 @@ Figures with_ncurses(const char* term) {
     text(24, 31, "F1=Help", 0x70);
     text(24, 41, "File: New File", 0x70);
     text(24, 68, "Screen: 1", 0x70);
-    int col = 1;
+    int row = 1, col = 1;
     auto numbers = [&] {
       char digits[16];
-      std::snprintf(digits, sizeof digits, "%d ", 1);
+      std::snprintf(digits, sizeof digits, "%d ", row);
       text(24, 4, digits, 0x70);
       std::snprintf(digits, sizeof digits, "%d ", col);
       text(24, 12, digits, 0x70);
-      move(0, col - 1);
+      move(row - 1, col - 1);
     };
     numbers();
     refresh();
@@ -184,13 +206,14 @@ Figures with_ncurses(const char* term) {
       for (size_t i = 0; i < len; ++i) wgetch(stdscr);
       switch (s.kind) {
         case Step::typed:
-          samples::put(cells, 0, col - 1, static_cast<uint8_t>(s.bytes[0]), 0x07);
-          draw(0, col - 1);
+          samples::put(cells, row - 1, col - 1, static_cast<uint8_t>(s.bytes[0]), 0x07);
+          draw(row - 1, col - 1);
           ++col;
           numbers();
           break;
         case Step::move:
-          ++col;
+          row += s.direction == down ? 1 : s.direction == up ? -1 : 0;
+          col += s.direction == right ? 1 : s.direction == left ? -1 : 0;
           numbers();
           break;
         case Step::help_open:
@@ -246,18 +269,59 @@ int main(int argc, char** argv) {
   std::printf("| TERM, colours | typed character: qor | ncurses | cursor movement: qor | ncurses | "
               "help page shown / closed: qor | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
+  struct Run {
+    std::string label;
+    Figures qor, ncurses;
+    bool compared;
+  };
+  std::vector<Run> runs;
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
-    Figures p = painter(term, data, false);
-    Figures n = with_ncurses(term);
-    std::printf("| %s, CGA palette (256) | %.1f | %.1f | %.1f | %.1f | %zu / %zu | %zu / %zu |\n",
-                term, p.typed, n.typed, p.move, n.move, p.help_open, p.help_close, n.help_open,
-                n.help_close);
-    Figures t = painter(term, data, true);
-    std::printf("| %s, terminal palette | %.1f | - | %.1f | - | %zu / %zu | - |\n", term, t.typed,
-                t.move, t.help_open, t.help_close);
+    runs.push_back({std::string(term) + ", CGA palette (256)", painter(term, data, false),
+                    with_ncurses(term), true});
+    runs.push_back({std::string(term) + ", terminal palette", painter(term, data, true), {}, false});
+  }
+  auto mean_move = [](const Figures& f) {
+    double sum = 0;
+    for (double m : f.move) sum += m;
+    return sum / static_cast<double>(kDirections);
+  };
+  for (const Run& r : runs) {
+    std::string nt = "-", nm = "-", nh = "-";
+    if (r.compared) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.1f", r.ncurses.typed);
+      nt = buf;
+      std::snprintf(buf, sizeof buf, "%.1f", mean_move(r.ncurses));
+      nm = buf;
+      std::snprintf(buf, sizeof buf, "%zu / %zu", r.ncurses.help_open, r.ncurses.help_close);
+      nh = buf;
+    }
+    std::printf("| %s | %.1f | %s | %.1f | %s | %zu / %zu | %s |\n", r.label.c_str(), r.qor.typed,
+                nt.c_str(), mean_move(r.qor), nm.c_str(), r.qor.help_open, r.qor.help_close,
+                nh.c_str());
   }
   std::printf("<!-- /bench:painter-keys -->\n");
-  std::printf("\n(targets: at most 20 bytes per typed character and 12 per cursor movement)\n");
+  std::printf("\nCursor movement by direction (mean of ten keys, the position numbers of row 25 "
+              "included)\n\n");
+  std::printf("<!-- bench:painter-directions -->\n");
+  std::printf("| TERM, colours |");
+  for (const char* d : kDirectionNames) std::printf(" %s: qor | ncurses |", d);
+  std::printf("\n|---|");
+  for (int d = 0; d < kDirections; ++d) std::printf("---|---|");
+  std::printf("\n");
+  for (const Run& r : runs) {
+    std::printf("| %s |", r.label.c_str());
+    for (int d = 0; d < kDirections; ++d) {
+      if (r.compared)
+        std::printf(" %.1f | %.1f |", r.qor.move[d], r.ncurses.move[d]);
+      else
+        std::printf(" %.1f | - |", r.qor.move[d]);
+    }
+    std::printf("\n");
+  }
+  std::printf("<!-- /bench:painter-directions -->\n");
+  std::printf("\n(targets: at most 20 bytes per typed character and 12 per cursor movement in "
+              "each direction)\n");
   std::remove((data + "/QOR.SCR").c_str());
   rmdir(data.c_str());
   return 0;

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "terminal_answers.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -98,6 +100,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
   close(ack[0]);
   std::vector<size_t> counts;
   size_t count = 0;
+  bench::TerminalAnswers answers(term);
   auto drain = [&](int timeout_ms) {
     char buf[8192];
     for (;;) {
@@ -107,6 +110,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       if (n <= 0) return;
       count += static_cast<size_t>(n);
       dump(buf, n);
+      answers.answer(master, buf, n);
     }
   };
   for (;;) {
@@ -117,6 +121,7 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) count += static_cast<size_t>(n);
       dump(buf, n);
+      answers.answer(master, buf, n);
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       char c;
@@ -148,7 +153,9 @@ enum class Script {
   random,  // paints the random cells
   typing,  // paints the form, then types "Babbage" into its first field
   scroll,  // paints a framed list, then scrolls it by one line
+  record,  // paints g_record
 };
+const uint8_t* g_record = nullptr;
 
 // A list of 20 entries between the frame of the form, rows 3-22.
 void list_screen(uint8_t* cells) {
@@ -188,7 +195,9 @@ std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_
     }
     phase_done();  // start
     uint8_t* mem = pc::video_memory(pc::kColourSegment);
-    if (script == Script::random)
+    if (script == Script::record)
+      std::memcpy(mem, g_record, 4000);
+    else if (script == Script::random)
       samples::random_screen(mem);
     else if (script == Script::scroll)
       list_screen(mem);
@@ -233,8 +242,10 @@ std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script
     CgaPairs pairs(terminal_palette);
     phase_done();  // start
     uint8_t cells[4000];
-    auto draw = [&](int r, int c) { pairs.draw(cells, r, c); };
-    if (script == Script::random)
+    auto draw = [&](int r, int c) { pairs.draw(cells, r, c, script == Script::record); };
+    if (script == Script::record)
+      std::memcpy(cells, g_record, 4000);
+    else if (script == Script::random)
       samples::random_screen(cells);
     else if (script == Script::scroll)
       list_screen(cells);
@@ -359,6 +370,86 @@ void bytes_section() {
                 ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
   }
   table_end("terminal-default-colours");
+  std::printf("\n");
+}
+
+// The records of the shipped screen files (file name, record number, its
+// 4000 bytes).
+struct ShippedRecord {
+  std::string file;
+  int number;
+  std::vector<uint8_t> cells;
+};
+std::vector<ShippedRecord> shipped_records() {
+  std::vector<ShippedRecord> out;
+  for (const char* name : {"vemra.scr", "QOR.SCR"}) {
+    std::string path = std::string(VEMRA_BENCH_DATADIR) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "terminal_bench: cannot open %s\n", path.c_str());
+      std::exit(1);
+    }
+    std::vector<uint8_t> rec(4000);
+    for (int n = 1; std::fread(rec.data(), 1, rec.size(), f) == rec.size(); ++n)
+      out.push_back({name, n, rec});
+    std::fclose(f);
+  }
+  return out;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Each shipped record painted by a whole program, from its start to its
+// end, against ncurses painting the same record (its blanks white on black,
+// and with use_default_colors(), which lets it clear with one erase): the
+// median ratio per TERM, and the form from the program's start.
+void records_section() {
+  std::vector<ShippedRecord> records = shipped_records();
+  std::printf("The %zu records of the shipped colour screen files (vemra.scr, QOR.SCR), each "
+              "painted by a whole program from its start to its end, against ncurses painting "
+              "the same record, plain / with use_default_colors() (the terminal answers who it "
+              "is as the one TERM names does)\n\n",
+              records.size());
+  table_begin("records");
+  std::printf("| TERM, colours | median ratio | lowest | highest | all records: vemra | ncurses | "
+              "form from the start: vemra | ncurses | ratio |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  auto ratio = [](size_t a, size_t b) {
+    return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    std::vector<double> ratios[2];
+    size_t sum_ours = 0, sum_theirs[2] = {0, 0};
+    for (const ShippedRecord& r : records) {
+      g_record = r.cells.data();
+      size_t a = total(ours(term, nullptr, false, Script::record));
+      sum_ours += a;
+      for (int d = 0; d < 2; ++d) {
+        size_t b = total(with_ncurses(term, false, Script::record, d == 1));
+        sum_theirs[d] += b;
+        ratios[d].push_back(ratio(a, b));
+      }
+      if (std::getenv("BENCH_RECORDS"))
+        std::fprintf(stderr, "%s %s %d: %zu, %.2f / %.2f\n", term, r.file.c_str(), r.number, a,
+                     ratios[0].back(), ratios[1].back());
+    }
+    size_t fa = total(ours(term, nullptr, false, Script::form));
+    size_t fb[2] = {total(with_ncurses(term, false, Script::form)),
+                    total(with_ncurses(term, false, Script::form, true))};
+    auto [low0, high0] = std::minmax_element(ratios[0].begin(), ratios[0].end());
+    auto [low1, high1] = std::minmax_element(ratios[1].begin(), ratios[1].end());
+    std::printf("| %s, CGA palette (256) | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %zu | "
+                "%zu / %zu | %zu | %zu / %zu | %.2f / %.2f |\n",
+                term, median(ratios[0]), median(ratios[1]), *low0, *low1, *high0, *high1,
+                sum_ours, sum_theirs[0], sum_theirs[1], fa, fb[0], fb[1], ratio(fa, fb[0]),
+                ratio(fa, fb[1]));
+  }
+  table_end("records");
   std::printf("\n");
 }
 
@@ -629,20 +720,23 @@ void pace_section() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, bytes_only = false;
+  bool quick = false, bytes_only = false, records_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--records") == 0) {
+      records_only = true;  // the shipped records' paints alone
     } else if (std::strcmp(argv[i], "--bytes-only") == 0) {
       bytes_only = true;  // only the figures that do not depend on timing
     } else {
-      std::fprintf(stderr, "usage: terminal_bench [--quick] [--bytes-only]\n");
+      std::fprintf(stderr, "usage: terminal_bench [--quick] [--bytes-only] [--records]\n");
       return 2;
     }
   }
   std::printf("# vemra terminal benchmarks\n\n");
-  bytes_section();
-  if (bytes_only) return 0;
+  if (!records_only) bytes_section();
+  records_section();
+  if (bytes_only || records_only) return 0;
   delays_section();
   pace_section();
   double seconds = quick ? 2 : 10;

@@ -468,6 +468,10 @@ bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool 
     consider(std::move(s), true);
   }
   *out += best;
+  // The saved place on the way to somewhere else is not in use itself: the
+  // place it leads to may be the one to keep.
+  const bool stepped = restore && !(saved_ == to);
+  passed_saved_ = stepped;
   if (restore) {
     int given = !sgr_.valid                     ? Sgr::kAnyBackground
                 : sgr_.reverse_background >= 0 ? sgr_.reverse_background
@@ -475,12 +479,12 @@ bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool 
                                                : sgr_.bg;
     sgr_ = saved_sgr_;
     sgr_.reverse_background = given;
-    frames_since_saved_used_ = 0;
+    if (!stepped) frames_since_saved_used_ = 0;
   }
   cur_row_ = row;
   cur_col_ = col;
   pending_wrap_ = false;
-  return !restore && best.size() >= 5;
+  return stepped || (!restore && best.size() >= 5);
 }
 
 void Renderer::jumped_to(int row, int col, std::string* out) {
@@ -493,7 +497,13 @@ void Renderer::jumped_to(int row, int col, std::string* out) {
   if (!profile_.keep_cursor || !sgr_.valid) return;
   if (saved_valid_ && saved_ == here && saved_sgr_ == sgr_ && saved_sgr_.swapped == sgr_.swapped)
     return;
-  if (saved_valid_ && !(saved_ == here) && frames_since_saved_used_ < kKeptWhileUsed) return;
+  // A place reached from the saved one, this frame and the last, while the
+  // saved one itself was in neither, is kept instead at once: the way from
+  // one to the other is paid in every frame.
+  constexpr int kKeptWhileOnlyPassed = 2;
+  if (saved_valid_ && !(saved_ == here) &&
+      frames_since_saved_used_ < (passed_saved_ ? kKeptWhileOnlyPassed : kKeptWhileUsed))
+    return;
   if (std::find(last_jumps_.begin(), last_jumps_.end(), here) == last_jumps_.end()) return;
   frames_since_saved_used_ = 0;
   *out += "\x1b" "7";
@@ -582,9 +592,8 @@ void Renderer::paint(const Look (*target)[kCols], const Sgr* only, std::string* 
       put_glyph(r, c, t[c], jumped, out);
       int next = c + 1;
       // A run of the same glyph: repeat it where the terminal can, up to
-      // the last cell of the run that changes. Only ASCII: tmux and many
-      // terminals that take xterm's description repeat nothing else.
-      if (profile_.repeat && t[c].glyph < 0x80) {
+      // the last cell of the run that changes.
+      if (profile_.repeat && (t[c].glyph < 0x80 || profile_.repeat_any)) {
         int end = next;
         for (int k = next; k < kCols && t[k] == t[c]; ++k)
           if (wanted(shadow_[r][k], t[k])) end = k + 1;

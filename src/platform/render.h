@@ -30,6 +30,10 @@ struct TerminalProfile {
   bool erase_cells = false;        // ech: CSI n X erases n cells
   bool auto_margin = true;         // am + xenl: the last column wraps only on the next glyph
   bool repeat = false;             // rep: CSI n b repeats the glyph just written
+  // ... whatever glyph it is: many terminals that take xterm's description
+  // (and tmux) repeat only ASCII, so only a terminal known by its own name
+  // gets repeats of other glyphs.
+  bool repeat_any = false;
   // Scrolling a band of rows: csr (CSI t;b r) with indn/rin (CSI n S/T) or
   // ind/ri (LF, ESC M); or il/dl (CSI n L/M). Each only in the ECMA-48 form
   // the renderer writes.
@@ -152,6 +156,7 @@ class Renderer {
   Position saved_{0, 0};
   Sgr saved_sgr_;
   int frames_since_saved_used_ = 0;  // frames that painted something
+  bool passed_saved_ = false;        // the last move went by way of the saved place
   std::vector<Position> jumps_, last_jumps_;
   CursorShape shape_ = CursorShape::unknown;
   Visibility visibility_ = Visibility::unknown;

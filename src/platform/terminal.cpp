@@ -22,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/terminal_identify.h"
 
 extern char** environ;
 
@@ -409,6 +410,13 @@ bool TerminalBackend::start(std::string* error) {
   }
   active_ = true;
   enter_terminal();
+  if (isatty(in_fd_) && isatty(out_fd_)) {
+    // Who the terminal is, before the first frame: it decides what the
+    // renderer may send. Keys typed meanwhile go on to the key decoder.
+    write_out(kIdentifyQuery);
+    std::string version = read_identity(in_fd_, kIdentifyTimeoutMs, &pending_);
+    renderer_ = Renderer(with_identity(profile, version));
+  }
   start_real_ns_ = clock_->monotonic_ns();
   start_time_of_day_ = clock_->local_time_of_day();
   // The first frame is the program's first picture, painted when it first

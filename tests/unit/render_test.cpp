@@ -365,6 +365,11 @@ TerminalProfile profile(ColourDepth depth, bool bce, bool rep) {
   return p;
 }
 
+TerminalProfile any_glyph(TerminalProfile p) {
+  p.repeat_any = true;
+  return p;
+}
+
 TerminalProfile kept(TerminalProfile p) {
   p.keep_cursor = true;
   return p;
@@ -413,6 +418,11 @@ TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
        true},
       {"256 plain, csr, kept cursor",
        kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region)), false},
+      {"256 bce, every glyph repeated, kept cursor",
+       kept(any_glyph(with_scrolling(profile(ColourDepth::indexed256, true, true), by_region))),
+       false},
+      {"256, repeats without erase, csr and il/dl",
+       with_scrolling(profile(ColourDepth::indexed256, false, true), by_region | by_lines), false},
   };
   // The terminal changes size half-way, as a resize would.
   struct Sizes {
@@ -742,38 +752,42 @@ TEST(Render, CodePage437GoesOutAsItsGlyphs) {
 
 // tmux, and terminals that take xterm's description without its REP,
 // repeat no glyph beyond ASCII: a box line repeated there would show as its
-// first and last cells only. ncurses holds back the same way.
-TEST(Render, OnlyAsciiGlyphsAreRepeated) {
+// first and last cells only. ncurses holds back the same way. A terminal
+// known by its own name to repeat anything gets repeats of every glyph.
+TEST(Render, GlyphsBeyondAsciiAreRepeatedOnlyWhereTheTerminalIsKnownTo) {
   struct Case {
     uint8_t ch;
-    bool repeated;
-  } cases[] = {{'-', true}, {'=', true}, {0xCD, false}, {0xC4, false}, {0xDB, false}, {0x01, false}};
-  for (const auto& k : cases) {
-    uint8_t cells[4000];
-    for (int i = 0; i < 2000; ++i) {
-      cells[i * 2] = k.ch;
-      cells[i * 2 + 1] = 7;
-    }
-    Renderer r(profile(ColourDepth::indexed256, true, true));
-    std::string out;
-    r.frame(cells, false, kCursorAt10x20, &out);
-    bool has_rep = false;
-    for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
-      size_t j = i + 2;
-      while (j < out.size() && std::isdigit(static_cast<unsigned char>(out[j]))) ++j;
-      if (j > i + 2 && j < out.size() && out[j] == 'b') has_rep = true;
-    }
-    EXPECT_EQ(has_rep, k.repeated) << std::hex << int(k.ch);
-    Vt vt(true);
-    vt.feed(out);
-    char buf[4];
-    std::string want(buf, utf8_encode(kCp437ToUnicode[k.ch], buf));
-    for (int row : {0, 12, 24})
-      for (int col : {0, 1, 40, 79}) {
-        size_t n = utf8_encode(vt.grid[row][col].glyph, buf);
-        EXPECT_EQ(std::string(buf, n), want) << std::hex << int(k.ch) << " " << row << "," << col;
+    bool repeated, repeated_by_any;
+  } cases[] = {{'-', true, true},   {'=', true, true},   {0xCD, false, true},
+               {0xC4, false, true}, {0xDB, false, true}, {0x01, false, true}};
+  for (bool any : {false, true})
+    for (const auto& k : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << int(k.ch) << (any ? ", any glyph" : ""));
+      uint8_t cells[4000];
+      for (int i = 0; i < 2000; ++i) {
+        cells[i * 2] = k.ch;
+        cells[i * 2 + 1] = 7;
       }
-  }
+      TerminalProfile p = profile(ColourDepth::indexed256, true, true);
+      p.repeat_any = any;
+      Renderer r(p);
+      std::string out;
+      r.frame(cells, false, kCursorAt10x20, &out);
+      bool has_rep = false;
+      for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        size_t j = i + 2;
+        while (j < out.size() && std::isdigit(static_cast<unsigned char>(out[j]))) ++j;
+        if (j > i + 2 && j < out.size() && out[j] == 'b') has_rep = true;
+      }
+      EXPECT_EQ(has_rep, any ? k.repeated_by_any : k.repeated);
+      Vt vt(true);
+      vt.feed(out);
+      expect_shows(vt, cells, false, p.colours, "the whole screen");
+      // A screen of one glyph: a row, and nothing much more, each.
+      if (any) {
+        EXPECT_LE(out.size(), 25u * 12 + 40);
+      }
+    }
 }
 
 TEST(Render, CursorShapeAndVisibilityFollowTheBiosCursor) {
@@ -819,6 +833,9 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
       // for the same screen and colours is the budget.
       {"tmux-256color", profile(ColourDepth::indexed256, false, false), 3951},
       {"tmux-256color terminal palette", profile(ColourDepth::ansi16, false, false), 3340},
+      // Known by their names: xterm repeats the box lines, tmux the blanks.
+      {"xterm", any_glyph(profile(ColourDepth::indexed256, true, true)), 800},
+      {"tmux", profile(ColourDepth::indexed256, false, true), 1800},
   };
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -830,6 +847,9 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
     CursorState cursor{5, 20, 6, 7, true};
     r.frame(cells, false, cursor, &out);
     EXPECT_LE(out.size(), budget);
+    Vt vt(k.p.back_colour_erase);
+    vt.feed(out);
+    expect_shows(vt, cells, false, k.p.colours, "the form");
     // Typing into the first field: the character at the cursor, the cursor
     // one to the right.
     for (char c : std::string("Babbage")) {
@@ -916,6 +936,76 @@ TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
     if (!k.p.keep_cursor) {
       EXPECT_EQ(all.find("\x1b" "7"), std::string::npos);
       EXPECT_EQ(all.find("\x1b" "8"), std::string::npos);
+    }
+  }
+}
+
+// The painter's cursor going round a square after ten typed characters:
+// ten keys each Right, Down, Left and Up, with the row and column numbers
+// on row 25 following. Every direction costs at most 12 bytes a key: the
+// terminal keeps the cursor at the number that changes.
+TEST(Render, EachCursorDirectionCostsAtMostTwelveBytes) {
+  struct Case {
+    const char* name;
+    TerminalProfile p;
+  } cases[] = {
+      // tmux-256color as its entry has it, and tmux known by its name.
+      {"tmux-256color",
+       kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines))},
+      {"tmux", [] {
+         TerminalProfile p = kept(
+             with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines));
+         p.repeat = true;
+         return p;
+       }()},
+      {"xterm-256color", kept(with_scrolling(profile(ColourDepth::indexed256, true, true),
+                                             by_region | by_lines))},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    uint8_t cells[4000];
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
+    samples::put_text(cells, 24, 17, "COLOR", 0x07);
+    samples::put_text(cells, 24, 31, "F1=Help   File: New File", 0x70);
+    int row = 1, col = 1;
+    auto numbers = [&] {
+      samples::put_text(cells, 24, 0, ("Row=" + std::to_string(row) + " ").c_str(), 0x70);
+      samples::put_text(cells, 24, 8, ("Col=" + std::to_string(col) + " ").c_str(), 0x70);
+    };
+    numbers();
+    Renderer r(k.p);
+    Vt vt(k.p.back_colour_erase);
+    auto show = [&](const std::string& what) {
+      std::string out;
+      r.frame(cells, false, {row - 1, col - 1, 6, 7, true}, &out);
+      vt.feed(out);
+      expect_shows(vt, cells, false, k.p.colours, what);
+      EXPECT_EQ(vt.row, row - 1) << what;
+      EXPECT_EQ(vt.col, col - 1) << what;
+      return out.size();
+    };
+    show("start");
+    for (char ch : std::string("abcdefghij")) {
+      samples::put(cells, row - 1, col - 1, static_cast<uint8_t>(ch), 0x07);
+      ++col;
+      numbers();
+      show(std::string("typed ") + ch);
+    }
+    struct Direction {
+      const char* name;
+      int dr, dc;
+    } directions[] = {{"Right", 0, 1}, {"Down", 1, 0}, {"Left", 0, -1}, {"Up", -1, 0}};
+    for (const auto& d : directions) {
+      size_t bytes = 0;
+      for (int i = 0; i < 10; ++i) {
+        row += d.dr;
+        col += d.dc;
+        numbers();
+        bytes += show(std::string(d.name) + " to " + std::to_string(row) + "," +
+                      std::to_string(col));
+      }
+      EXPECT_LE(bytes / 10.0, 12.0) << d.name;
     }
   }
 }

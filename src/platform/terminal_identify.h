@@ -1,0 +1,59 @@
+// Asking the terminal who it is. Terminals that take xterm's description
+// differ in what they really do with it (tmux repeats with REP though its
+// entry does not say so; some repeat only ASCII): the terminal's own name, from XTVERSION (CSI > 0 q, answered by
+// DCS > | name ST), says which. A primary device attributes request (CSI c)
+// follows it; every terminal answers that one, so its reply ends the wait.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/render.h"
+
+namespace vemra::pc {
+
+// The two queries, in the order they are sent.
+inline constexpr const char kIdentifyQuery[] = "\x1b[>0q\x1b[c";
+
+// How long to wait for the replies at most, for terminals that answer
+// nothing at all.
+inline constexpr int kIdentifyTimeoutMs = 100;
+
+// Takes the replies out of what the terminal sends, fed in pieces as they
+// are read; every other byte (keys typed meanwhile) is kept, in order, for
+// the key decoder.
+class IdentifyReplies {
+ public:
+  void feed(const char* bytes, size_t length);
+  // No more bytes are coming for the replies: an unfinished one is given
+  // back as typed bytes.
+  void finish();
+
+  // The DA1 reply has come: no more replies are coming.
+  bool done() const { return done_; }
+  // XTVERSION's text ("XTerm(388)", "tmux 3.3a"); empty when none came.
+  const std::string& version() const { return version_; }
+  // The bytes that were not replies, taken out.
+  std::string take_typed();
+
+ private:
+  enum class Match { no, partial, version, attributes };
+  Match match(size_t* length) const;
+
+  std::string held_;  // a reply begun but not finished, or bytes after it
+  std::string typed_;
+  std::string version_;
+  bool done_ = false;
+};
+
+// What the terminal that gave the XTVERSION text can do beyond its terminfo
+// entry: tmux repeats ASCII; xterm, foot, kitty and WezTerm repeat any
+// glyph (and xterm erases in the current background).
+TerminalProfile with_identity(TerminalProfile profile, const std::string& version);
+
+// Reads the replies to kIdentifyQuery (already sent) from in_fd, for at
+// most timeout_ms; returns XTVERSION's text and appends every other byte
+// read to *typed.
+std::string read_identity(int in_fd, int timeout_ms, std::string* typed);
+
+}  // namespace vemra::pc
