@@ -23,6 +23,9 @@
 #include "screensrc/screensrc.h"
 #include "screensrc/show.h"
 #include "textart/commands.h"
+#ifdef VEMRA_LAZY_ANSILOVE
+#include "textart/lazy/ansilove_lazy.h"
+#endif
 
 #ifndef VEMRA_VERSION
 #define VEMRA_VERSION "unknown"
@@ -790,7 +793,11 @@ int show(int argc, char** argv) {
 
 // Export reads a screen file, found as the programs find it; import reads a
 // text-art file where it is named.
+#ifdef VEMRA_LAZY_ANSILOVE
+const vemra::textart::Io kTextArtIo = {read_text_art, write_output, vemra::textart::load_ansilove};
+#else
 const vemra::textart::Io kTextArtIo = {read_text_art, write_output, nullptr};
+#endif
 
 int export_command(int argc, char** argv) {
   return vemra::textart::export_main(argc, argv, kTextArtIo);
