@@ -787,6 +787,9 @@ int show(int argc, char** argv) {
     ScreenInput in;
     if (!in.open(name) || !take_record(in, number, &image)) return 1;
   }
+  // A record shown is no animation: it goes on the screen at once, not at
+  // the pace of the original machine copying it, unless the user asks.
+  if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
   vemra::pc::start_host(kProgram);
   vemra::screensrc::show_record(image.data());
 }
