@@ -494,13 +494,15 @@ class Output {
       failed_ = true;
       return false;
     }
-    dir_ = ".";
-    base_ = target_;
+    std::string dir = ".";
+    std::string base = target_;
     size_t slash = target_.rfind('/');
     if (slash != std::string::npos) {
-      dir_ = slash == 0 ? "/" : target_.substr(0, slash);
-      base_ = target_.substr(slash + 1);
+      dir = slash == 0 ? "/" : target_.substr(0, slash);
+      base = target_.substr(slash + 1);
     }
+    dir_ = std::move(dir);
+    base_ = std::move(base);
     // The new file gets the old one's mode, or what a plain create would give.
     mode_t mode;
     if (existed) {
