@@ -213,6 +213,11 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
 
+  auto clean_up = [&] {
+    for (const char* name : {"big.scr", "big.src", "again.scr"}) unlink((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
+  };
+
   std::printf("scrtool: first frame of `show` on an 80 x 25 pty (median of 15 runs)\n");
   std::printf("  %-15s %-16s %10s %10s %10s %8s\n", "TERM", "terminal", "show ms", "ncurses ms",
               "ratio", "show KiB");
@@ -225,6 +230,7 @@ int main(int argc, char** argv) {
         Run r = on_pty({exe, "--reference", big}, term, answer);
         if (s.first_frame_ms < 0 || r.first_frame_ms < 0) {
           std::fprintf(stderr, "scrtool_bench: no first frame under %s\n", term);
+          clean_up();
           return 1;
         }
         show.push_back(s.first_frame_ms);
@@ -251,14 +257,16 @@ int main(int argc, char** argv) {
   };
   for (const Row& row : rows) {
     long kb = peak_kb(row.args);
-    if (kb < 0) return 1;
+    if (kb < 0) {
+      clean_up();
+      return 1;
+    }
     std::printf("  %-20s %8ld KiB\n", row.what, kb);
   }
   std::printf("  (the source compiled: %ld bytes)\n", file_size(big_src));
   Run shown = on_pty({scrtool, "show", big, "1"}, "xterm-256color", true);
   std::printf("  %-20s %8ld KiB\n", "show 1", shown.max_rss_kb);
 
-  for (const char* name : {"big.scr", "big.src", "again.scr"}) unlink((dir + "/" + name).c_str());
-  rmdir(dir.c_str());
+  clean_up();
   return 0;
 }
