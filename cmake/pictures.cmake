@@ -13,6 +13,9 @@ if(TARGET vemra_demo AND TARGET vemra_painter)
   # A build tool, not installed.
   add_executable(snapshot ${CMAKE_SOURCE_DIR}/tools/snapshot/snapshot.cpp)
   target_link_libraries(snapshot PRIVATE vemra_scenes vemra_textart)
+  if(VEMRA_HAVE_PNG)
+    target_link_libraries(snapshot PRIVATE ${ANSILOVE_LIBRARY})
+  endif()
 
   set(VEMRA_PICTURE_OUTPUTS)
   foreach(name ${VEMRA_PICTURES})

@@ -16,7 +16,6 @@ target_link_libraries(vemra_textart PUBLIC vemra_screensrc)
 if(VEMRA_ANSILOVE AND ANSILOVE_INCLUDE_DIR AND ANSILOVE_LIBRARY)
   target_include_directories(vemra_textart PRIVATE ${ANSILOVE_INCLUDE_DIR})
   target_compile_definitions(vemra_textart PRIVATE VEMRA_HAVE_ANSILOVE=1)
-  target_link_libraries(vemra_textart PRIVATE ${ANSILOVE_LIBRARY})
   set(VEMRA_HAVE_PNG ON)
 elseif(NOT VEMRA_ANSILOVE)
   message(STATUS "Built without libansilove (VEMRA_ANSILOVE=OFF): scrtool cannot export PNG pictures")
@@ -27,6 +26,25 @@ else()
   set(VEMRA_HAVE_PNG OFF)
 endif()
 target_link_libraries(scrtool PRIVATE vemra_textart)
+
+# ---- the picture library, loaded when a picture is made ------------------------
+# scrtool links stand-ins for the few libansilove functions it calls, which
+# load the library (by its soname) on first use; what else links
+# vemra_textart links the library itself.
+if(VEMRA_HAVE_PNG)
+  file(REAL_PATH ${ANSILOVE_LIBRARY} VEMRA_ANSILOVE_REAL)
+  get_filename_component(VEMRA_ANSILOVE_REAL ${VEMRA_ANSILOVE_REAL} NAME)
+  string(REGEX MATCH "^libansilove\\.so\\.[0-9]+" VEMRA_ANSILOVE_SONAME "${VEMRA_ANSILOVE_REAL}")
+  if(NOT VEMRA_ANSILOVE_SONAME)
+    set(VEMRA_ANSILOVE_SONAME libansilove.so.1)
+  endif()
+  add_library(vemra_ansilove_lazy STATIC ${CMAKE_SOURCE_DIR}/tools/textart/lazy/ansilove_lazy.cpp)
+  target_include_directories(vemra_ansilove_lazy PRIVATE ${ANSILOVE_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tools)
+  target_compile_definitions(vemra_ansilove_lazy PRIVATE VEMRA_ANSILOVE_SONAME="${VEMRA_ANSILOVE_SONAME}")
+  target_link_libraries(vemra_ansilove_lazy PUBLIC ${CMAKE_DL_LIBS})
+  target_link_libraries(scrtool PRIVATE vemra_ansilove_lazy)
+  target_compile_definitions(scrtool PRIVATE VEMRA_LAZY_ANSILOVE=1)
+endif()
 
 # ---- tests ------------------------------------------------------------------------
 if(TARGET unit_tests)
@@ -53,6 +71,9 @@ endif()
 if(VEMRA_BENCH AND TARGET bench)
   add_executable(textart_bench ${CMAKE_SOURCE_DIR}/bench/textart_bench.cpp)
   target_link_libraries(textart_bench PRIVATE vemra_textart)
+  if(VEMRA_HAVE_PNG)
+    target_link_libraries(textart_bench PRIVATE ${ANSILOVE_LIBRARY})
+  endif()
   target_compile_definitions(textart_bench PRIVATE VEMRA_BENCH_DATADIR="${VEMRA_BUILD_DATADIR}")
   add_dependencies(textart_bench vemra_data)
   add_custom_target(textart_bench_run COMMAND textart_bench DEPENDS textart_bench USES_TERMINAL

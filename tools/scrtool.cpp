@@ -18,16 +18,22 @@
 
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "platform/quote.h"
 #include "platform/version.h"
+#include "screensrc/screen_input.h"
 #include "screensrc/screensrc.h"
 #include "screensrc/show.h"
 #include "textart/commands.h"
+#ifdef VEMRA_LAZY_ANSILOVE
+#include "textart/lazy/ansilove_lazy.h"
+#endif
 
 
 namespace {
 
 using vemra::screensrc::kRecordSize;
 using vemra::screensrc::Record;
+using vemra::screensrc::ScreenInput;
 
 constexpr const char* kProgram = "scrtool";
 const std::string kVersion = vemra::version_text("scrtool (vemra)");
@@ -125,44 +131,33 @@ std::optional<long> parse_number(const char* text) {
   return value;
 }
 
-// Record numbers stop at 32767, so no screen file can be larger than this;
-// a source of that many screens fits well within the second figure.
-constexpr size_t kMaxScreenFileBytes = size_t{32767} * kRecordSize;
+// A source of that many screens fits well within this; a line of a source
+// is a row of 80 glyphs of up to 3 bytes with its bars and some blanks, or a
+// label or comment, so a line longer than this is no screen source (and
+// /dev/zero is refused at its first 64 KiB, not its first 512 MiB).
 constexpr size_t kMaxSourceBytes = size_t{32767} * 16384;
+constexpr size_t kMaxSourceLine = 65536;
 
-enum class Input { source, screen_file, text_art };
+// Names and texts from outside, as messages show them.
+std::string shown(const std::string& text) { return vemra::pc::quote_text(text); }
 
-// Reads a whole input ('-': standard input). Screen files are found as the
-// programs find them: case-blind, and for a bare name not here, in the data
-// directory of the shipped files. Inputs too large to be what they claim
-// are refused before they are read into memory; a text-art file's bound is
-// given by its format.
-bool read_all(const std::string& name, Input kind, std::string* out, size_t limit = 0) {
-  if (kind == Input::source) limit = kMaxSourceBytes;
-  if (kind == Input::screen_file) limit = kMaxScreenFileBytes;
+// A text-art file read whole ('-': standard input), as its formats need (the
+// SAUCE record is at the end); one larger than `limit` is refused before it
+// is read into memory.
+bool read_text_art(const std::string& name, size_t limit, std::string* out) {
   FILE* f = stdin;
+  const std::string what = name == "-" ? "standard input" : shown(name);
   if (name != "-") {
-    f = kind == Input::screen_file ? vemra::pc::dos_fopen(name.c_str(), "rb")
-                                   : std::fopen(name.c_str(), "rb");
+    f = std::fopen(name.c_str(), "rb");
     if (!f) {
-      int saved = errno;
-      error("cannot open %s: %s", name.c_str(), std::strerror(saved));
-      char data[4096];
-      const char* origin = "";
-      if (kind == Input::screen_file && saved == ENOENT &&
-          vemra::pc::dos_data_path(name.c_str(), data, sizeof data, &origin))
-        error("looked for it as %s too (the data directory, %s)", data, origin);
+      error("cannot open %s: %s", what.c_str(), std::strerror(errno));
       return false;
     }
   }
-  const std::string shown = name == "-" ? "standard input" : name;
-  const char* what = kind == Input::source        ? "a screen source"
-                     : kind == Input::screen_file ? "a screen file"
-                                                  : "a text-art file";
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uintmax_t>(st.st_size) > limit) {
-    error("%s is too large for %s: %jd bytes, at most %zu", shown.c_str(), what,
+    error("%s is too large for a text-art file: %jd bytes, at most %zu", what.c_str(),
           static_cast<intmax_t>(st.st_size), limit);
     if (f != stdin) std::fclose(f);
     return false;
@@ -182,13 +177,47 @@ bool read_all(const std::string& name, Input kind, std::string* out, size_t limi
   int saved = errno;
   if (f != stdin) std::fclose(f);
   if (too_large) {
-    error("%s is too large for %s: more than %zu bytes", shown.c_str(), what, limit);
+    error("%s is too large for a text-art file: more than %zu bytes", what.c_str(), limit);
     out->clear();
     return false;
   }
-  if (!ok) error("cannot read %s: %s", shown.c_str(), std::strerror(saved));
+  if (!ok) error("cannot read %s: %s", what.c_str(), std::strerror(saved));
   return ok;
 }
+
+// A screen source read line by line.
+class SourceFile : public vemra::screensrc::SourceLines {
+ public:
+  explicit SourceFile(FILE* f) : f_(f) {}
+  Got next(std::string* line, std::string* why) override {
+    line->clear();
+    bool any = false;
+    int c;
+    while ((c = getc_unlocked(f_)) != EOF) {
+      any = true;
+      if (++total_ > kMaxSourceBytes) {
+        *why = "the source is longer than " + std::to_string(kMaxSourceBytes) + " bytes";
+        return Got::fault;
+      }
+      if (c == '\n') return Got::line;
+      if (line->size() == kMaxSourceLine) {
+        *why = "the line is longer than " + std::to_string(kMaxSourceLine) +
+               " bytes: this is no screen source";
+        return Got::fault;
+      }
+      line->push_back(static_cast<char>(c));
+    }
+    if (std::ferror(f_)) {
+      *why = std::string("cannot read the source: ") + std::strerror(errno);
+      return Got::fault;
+    }
+    return any ? Got::line : Got::end;
+  }
+
+ private:
+  FILE* f_;
+  size_t total_ = 0;
+};
 
 // ---- writing an output whole or not at all ---------------------------------
 //
@@ -243,7 +272,8 @@ class SignalsHeld {
   sigset_t old_;
 };
 
-bool write_fd(int fd, const std::string& data) {
+// All of data to fd, through interruptions and short writes.
+bool write_all(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -254,12 +284,12 @@ bool write_fd(int fd, const std::string& data) {
     }
     done += static_cast<size_t>(n);
   }
-  return ::fsync(fd) == 0;
+  return true;
 }
 
 // Where an output named `name` really goes: through symbolic links to their
-// target, as cp writes. Refuses what cp refuses: a link to nothing, a target
-// that is not a regular file, a file without write permission.
+// target, as cp writes. Refuses what cp refuses: a link to nothing, a
+// directory, a file without write permission.
 bool output_target(const std::string& name, std::string* target, struct stat* old,
                    bool* existed) {
   struct stat link;
@@ -267,28 +297,28 @@ bool output_target(const std::string& name, std::string* target, struct stat* ol
   *existed = false;
   if (::lstat(name.c_str(), &link) != 0) {
     if (errno == ENOENT) return true;
-    error("cannot write %s: %s", name.c_str(), std::strerror(errno));
+    error("cannot write %s: %s", shown(name).c_str(), std::strerror(errno));
     return false;
   }
   if (S_ISLNK(link.st_mode)) {
     char* real = ::realpath(name.c_str(), nullptr);
     if (!real) {
       if (errno == ENOENT)
-        error("cannot write %s: it is a symbolic link to nothing", name.c_str());
+        error("cannot write %s: it is a symbolic link to nothing", shown(name).c_str());
       else
-        error("cannot write %s: %s", name.c_str(), std::strerror(errno));
+        error("cannot write %s: %s", shown(name).c_str(), std::strerror(errno));
       return false;
     }
     *target = real;
     std::free(real);
   }
   if (::stat(target->c_str(), old) != 0) {
-    error("cannot write %s: %s", name.c_str(), std::strerror(errno));
+    error("cannot write %s: %s", shown(name).c_str(), std::strerror(errno));
     return false;
   }
   *existed = true;
   if (!S_ISREG(old->st_mode)) {
-    error("cannot write %s: %s", name.c_str(),
+    error("cannot write %s: %s", shown(name).c_str(),
           S_ISDIR(old->st_mode) ? "it is a directory (name a file in it)" : "not a regular file");
     return false;
   }
@@ -296,7 +326,7 @@ bool output_target(const std::string& name, std::string* target, struct stat* ol
   // permission check, a file that no one may write is still read-only.
   if (::access(target->c_str(), W_OK) != 0 ||
       (::geteuid() == 0 && (old->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-    error("cannot write %s: Permission denied (the file is read-only)", name.c_str());
+    error("cannot write %s: Permission denied (the file is read-only)", shown(name).c_str());
     return false;
   }
   return true;
@@ -315,115 +345,233 @@ std::string random_suffix() {
   return out;
 }
 
-// The unnamed way: false with errno EOPNOTSUPP (and nothing left) when the
-// file system cannot do it.
-bool write_unnamed(const std::string& dir, const std::string& base, const std::string& target,
-                   const std::string& data, mode_t mode, const struct stat* old, int* err) {
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd < 0) {
-    *err = errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
-    return false;
-  }
-  bool ok = ::fchmod(fd, mode) == 0;
-  if (ok && old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    // Another owner cannot be kept by an ordinary user: the file is theirs.
-  }
-  ok = ok && write_fd(fd, data);
-  *err = errno;
-  if (ok) {
-    std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    SignalsHeld held;
-    bool linked = false;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-      temp = dir + "/." + base + "." + random_suffix();
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        linked = true;
-      else if (errno != EEXIST)
-        break;
+// The descriptor a name stands for by itself: /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N. -1 for any other name.
+int named_descriptor(const std::string& name) {
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size()) continue;
+    long fd = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+      if (name[i] < '0' || name[i] > '9' || fd > 1000000) return -1;
+      fd = fd * 10 + (name[i] - '0');
     }
-    if (!linked) {
-      *err = EOPNOTSUPP;  // no /proc: the named way does it
-      ok = false;
-    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
-      *err = errno;
-      ::unlink(temp.c_str());
-      ok = false;
-    }
+    return static_cast<int>(fd);
   }
-  if (::close(fd) != 0 && ok) {
-    *err = errno;
-    ok = false;
-  }
-  return ok;
+  return -1;
 }
 
-bool write_named(const std::string& dir, const std::string& base, const std::string& target,
-                 const std::string& data, mode_t mode, const struct stat* old, int* err) {
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  if (temp.size() >= sizeof g_temp_path) {
-    *err = ENAMETOOLONG;
-    return false;
-  }
-  int fd;
-  {
-    SignalsHeld held;
-    std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
-    fd = ::mkstemp(g_temp_path);
-    if (fd >= 0) g_have_temp = 1;
-  }
-  if (fd < 0) {
-    *err = errno;
-    return false;
-  }
-  bool ok = ::fchmod(fd, mode) == 0;
-  if (ok && old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-  }
-  ok = ok && write_fd(fd, data);
-  *err = errno;
-  if (::close(fd) != 0 && ok) {
-    *err = errno;
-    ok = false;
-  }
-  SignalsHeld held;
-  if (ok && ::rename(g_temp_path, target.c_str()) != 0) {
-    *err = errno;
-    ok = false;
-  }
-  if (!ok) ::unlink(g_temp_path);
-  g_have_temp = 0;
-  return ok;
-}
+// An output being written. Regular files are written whole or not at all:
+// the data goes into a new file beside the output, which then replaces it in
+// one rename. Where the file system can, the new file has no name until it
+// is complete (O_TMPFILE), so that no ending, not even SIGKILL, leaves it
+// behind; elsewhere it is named .NAME.XXXXXX and removed on every ending that
+// can be caught. A file-size limit (SIGXFSZ) is an ordinary write failure.
+//
+// Anything else is written in place, as the shell's redirections write it:
+// standard output ('-', /dev/stdout, or a name of the file that standard
+// output already is) and the other descriptors the process has open through
+// that descriptor itself, so its offset and O_APPEND are kept; a terminal, a
+// pipe or another device opened as it is, never truncated nor replaced.
+// While a fault may still come (`hold`), what goes in place is kept in
+// memory until commit, so a fault writes nothing there either.
+class Output {
+ public:
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output() { abort(); }
 
-bool write_atomically(const std::string& name, const std::string& data) {
-  guard_against_signals();
-  std::string target;
-  struct stat old {};
-  bool existed = false;
-  if (!output_target(name, &target, &old, &existed)) return false;
-  std::string dir = ".";
-  std::string base = target;
-  size_t slash = target.rfind('/');
-  if (slash != std::string::npos) {
-    dir = slash == 0 ? "/" : target.substr(0, slash);
-    base = target.substr(slash + 1);
+  bool open(const std::string& name, bool hold) {
+    name_ = name;
+    hold_ = hold;
+    if (name == "-") return use_descriptor(1);
+    struct stat target, out;
+    const bool exists = ::stat(name.c_str(), &target) == 0;
+    int fd = named_descriptor(name);
+    if (fd < 0 && exists && ::fstat(1, &out) == 0 && out.st_dev == target.st_dev &&
+        out.st_ino == target.st_ino)
+      fd = 1;
+    if (fd >= 0) {
+      if (::fstat(fd, &out) != 0) return fail(errno);
+      return use_descriptor(fd);
+    }
+    if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+      device_ = true;
+      return hold_ || open_device();
+    }
+    return open_temporary();
   }
-  // The new file gets the old one's mode, or what a plain create would give.
-  mode_t mode;
-  if (existed) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+
+  bool write(std::string_view data) {
+    if (failed_) return false;
+    if (held()) {
+      pending_.append(data);
+      return true;
+    }
+    if (fd_ == 1) {
+      if (std::fwrite(data.data(), 1, data.size(), stdout) == data.size()) return true;
+      return fail(errno);
+    }
+    return write_all(fd_, data) || fail(errno);
   }
-  const struct stat* keep = existed ? &old : nullptr;
-  int err = 0;
-  bool ok = write_unnamed(dir, base, target, data, mode, keep, &err);
-  if (!ok && err == EOPNOTSUPP) ok = write_named(dir, base, target, data, mode, keep, &err);
-  if (!ok) error("cannot write %s: %s", name.c_str(), std::strerror(err));
-  return ok;
-}
+
+  bool commit() {
+    if (failed_) return false;
+    if (held()) {
+      hold_ = false;
+      if (device_ && !open_device()) return false;
+      std::string data = std::move(pending_);
+      if (!write(data)) return false;
+    }
+    if (fd_ == 1) return std::fflush(stdout) == 0 || fail(errno);
+    if (!temporary_) {
+      bool ok = !own_fd_ || ::close(fd_) == 0 || errno == EINTR;
+      own_fd_ = false;
+      fd_ = -1;
+      return ok || fail(errno);
+    }
+    return commit_temporary();
+  }
+
+  // Drops what was written: nothing is left of a new file, nothing held is
+  // written.
+  void abort() {
+    pending_.clear();
+    hold_ = false;
+    if (temporary_) {
+      if (fd_ >= 0) ::close(fd_);
+      SignalsHeld held;
+      if (g_have_temp) ::unlink(g_temp_path);
+      g_have_temp = 0;
+      temporary_ = false;
+      fd_ = -1;
+    } else if (own_fd_) {
+      ::close(fd_);
+      own_fd_ = false;
+      fd_ = -1;
+    }
+  }
+
+ private:
+  bool held() const { return hold_ && !temporary_; }
+
+  bool fail(int err) {
+    if (!failed_) {
+      if (fd_ == 1 && name_ == "-")
+        error("cannot write to standard output: %s", std::strerror(err));
+      else
+        error("cannot write %s: %s", shown(name_).c_str(), std::strerror(err));
+    }
+    failed_ = true;
+    abort();
+    return false;
+  }
+
+  bool use_descriptor(int fd) {
+    fd_ = fd;
+    if (fd != 1) std::fflush(stdout);
+    return true;
+  }
+
+  bool open_device() {
+    int fd = ::open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    fd_ = fd;
+    own_fd_ = true;
+    return true;
+  }
+
+  bool open_temporary() {
+    guard_against_signals();
+    struct stat old {};
+    bool existed = false;
+    if (!output_target(name_, &target_, &old, &existed)) {
+      failed_ = true;
+      return false;
+    }
+    std::string dir = ".";
+    std::string base = target_;
+    size_t slash = target_.rfind('/');
+    if (slash != std::string::npos) {
+      dir = slash == 0 ? "/" : target_.substr(0, slash);
+      base = target_.substr(slash + 1);
+    }
+    dir_ = std::move(dir);
+    base_ = std::move(base);
+    // The new file gets the old one's mode, or what a plain create would give.
+    mode_t mode;
+    if (existed) {
+      mode = old.st_mode & 07777;
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    // The unnamed way needs /proc to give the file its name at the end.
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      fd = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd < 0 && errno != EISDIR && errno != EINVAL && errno != EOPNOTSUPP) return fail(errno);
+    }
+    if (fd < 0) {
+      std::string temp = dir_ + "/." + base_ + ".XXXXXX";
+      if (temp.size() >= sizeof g_temp_path) return fail(ENAMETOOLONG);
+      SignalsHeld held;
+      std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+      fd = ::mkstemp(g_temp_path);
+      if (fd < 0) return fail(errno);
+      g_have_temp = 1;
+    }
+    fd_ = fd;
+    temporary_ = true;
+    if (::fchmod(fd_, mode) != 0) return fail(errno);
+    if (existed && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      // Another owner cannot be kept by an ordinary user: the file is theirs.
+    }
+    return true;
+  }
+
+  bool commit_temporary() {
+    if (::fsync(fd_) != 0) return fail(errno);
+    SignalsHeld held;
+    if (!g_have_temp) {
+      // Unnamed: a name beside the output first, which the rename then moves.
+      std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+      bool linked = false;
+      for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+        std::string temp = dir_ + "/." + base_ + "." + random_suffix();
+        if (temp.size() >= sizeof g_temp_path) return fail(ENAMETOOLONG);
+        std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, g_temp_path, AT_SYMLINK_FOLLOW) == 0)
+          linked = true;
+        else if (errno != EEXIST)
+          return fail(errno);
+      }
+      if (!linked) return fail(EEXIST);
+      g_have_temp = 1;
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) return fail(errno);  // abort() removes the name
+    if (::rename(g_temp_path, target_.c_str()) != 0) {
+      int err = errno;
+      ::unlink(g_temp_path);
+      g_have_temp = 0;
+      temporary_ = false;
+      return fail(err);
+    }
+    g_have_temp = 0;
+    temporary_ = false;
+    return true;
+  }
+
+  std::string name_, target_, dir_, base_, pending_;
+  int fd_ = -1;
+  bool hold_ = false, temporary_ = false, device_ = false, own_fd_ = false, failed_ = false;
+};
 
 bool write_stdout(const std::string& data) {
   if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size() || std::fflush(stdout) != 0) {
@@ -433,38 +581,15 @@ bool write_stdout(const std::string& data) {
   return true;
 }
 
-// An output named on the command line: '-' is standard output.
+// An output named on the command line, written whole: '-' is standard output.
 bool write_output(const std::string& name, const std::string& data) {
-  return name == "-" ? write_stdout(data) : write_atomically(name, data);
+  Output out;
+  return out.open(name, false) && out.write(data) && out.commit();
 }
 
-// A screen file read whole; the records and what is left over.
-struct ScreenFile {
-  std::string bytes;
-  long whole = 0;
-  long partial = 0;  // bytes of an incomplete last record
-  Record record(long number) const {
-    Record r;
-    std::memcpy(r.data(), bytes.data() + (number - 1) * kRecordSize, kRecordSize);
-    return r;
-  }
-};
-
-bool read_screen_file(const std::string& name, ScreenFile* file) {
-  if (!read_all(name, Input::screen_file, &file->bytes)) return false;
-  file->whole = static_cast<long>(file->bytes.size() / kRecordSize);
-  file->partial = static_cast<long>(file->bytes.size() % kRecordSize);
-  // Every command gives the same answer: an empty file is no screen file.
-  if (file->bytes.empty()) {
-    error("%s is empty: it holds no records", name.c_str());
-    return false;
-  }
-  return true;
-}
-
-void report_partial(const std::string& name, const ScreenFile& file) {
-  error("%s: %zu bytes is not a whole number of %d-byte records: record %ld has only %ld bytes",
-        name.c_str(), file.bytes.size(), kRecordSize, file.whole + 1, file.partial);
+void report_partial(const ScreenInput& in) {
+  error("%s: %ld bytes is not a whole number of %d-byte records: record %ld has only %ld bytes",
+        in.shown().c_str(), in.bytes(), kRecordSize, in.whole() + 1, in.partial());
 }
 
 bool wants_help(int argc, char** argv) {
@@ -496,7 +621,7 @@ Args parse_args(int argc, char** argv, const char* allowed) {
     } else if (options && w == "--hex" && std::strchr(allowed, 'x')) {
       a.hex = true;
     } else if (options && w.size() > 1 && w[0] == '-') {
-      usage_error("unknown option %s", w.c_str());
+      usage_error("unknown option %s", shown(w).c_str());
     } else {
       a.operands.push_back(w);
     }
@@ -509,21 +634,56 @@ int compile(int argc, char** argv) {
   if (a.operands.size() != 1) usage_error("%s", "compile takes one SOURCE");
   if (!a.output) usage_error("%s", "compile needs -o FILE");
   const std::string& source_name = a.operands[0];
-  std::string text;
-  if (!read_all(source_name, Input::source, &text)) return 1;
-  std::vector<vemra::screensrc::ParsedRecord> records;
-  vemra::screensrc::SourceError fault;
-  if (!vemra::screensrc::parse_source(text, &records, &fault)) {
-    std::fprintf(stderr, "%s\n",
-                 vemra::screensrc::format_error(source_name == "-" ? "<stdin>" : source_name, fault)
-                     .c_str());
+  const std::string where = source_name == "-" ? "<stdin>" : shown(source_name);
+  FILE* f = stdin;
+  if (source_name != "-") {
+    f = std::fopen(source_name.c_str(), "rb");
+    if (!f) {
+      error("cannot open %s: %s", where.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  struct FileCloser {
+    FILE* f;
+    ~FileCloser() {
+      if (f != stdin) std::fclose(f);
+    }
+  } closer{f};
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uintmax_t>(st.st_size) > kMaxSourceBytes) {
+    error("%s is too large for a screen source: %jd bytes, at most %zu",
+          source_name == "-" ? "standard input" : where.c_str(), static_cast<intmax_t>(st.st_size),
+          kMaxSourceBytes);
     return 1;
   }
-  std::string out;
-  out.reserve(records.size() * kRecordSize);
-  for (const auto& r : records)
-    out.append(reinterpret_cast<const char*>(r.bytes.data()), kRecordSize);
-  return write_output(*a.output, out) ? 0 : 1;
+  // Each record goes out as soon as it is parsed; a fault anywhere in the
+  // source still leaves FILE as it was.
+  Output out;
+  if (!out.open(*a.output, true)) return 1;
+  SourceFile lines(f);
+  vemra::screensrc::SourceError fault;
+  auto take = [&out](const vemra::screensrc::ParsedRecord& r) {
+    return out.write(std::string_view(reinterpret_cast<const char*>(r.bytes.data()), kRecordSize));
+  };
+  if (!vemra::screensrc::parse_source(lines, take, &fault)) {
+    out.abort();
+    if (fault.line == 0) return 1;  // the output failed, and said so
+    // The source's own text in the message is quoted like its name.
+    std::fprintf(stderr, "%s\n", shown(vemra::screensrc::format_error(where, fault)).c_str());
+    return 1;
+  }
+  return out.commit() ? 0 : 1;
+}
+
+// Record N of a screen file, or the complaint that there is none.
+bool take_record(ScreenInput& in, long number, Record* r) {
+  switch (in.read(number, r)) {
+    case ScreenInput::kRecord: return true;
+    case ScreenInput::kEnd: in.no_record(number); return false;
+    case ScreenInput::kFailed: return false;
+  }
+  return false;
 }
 
 int decompile(int argc, char** argv) {
@@ -532,59 +692,75 @@ int decompile(int argc, char** argv) {
   std::optional<long> only;
   if (a.record) {
     only = parse_number(a.record->c_str());
-    if (!only) usage_error("-r needs a record number from 1 to 32767, not '%s'", a.record->c_str());
+    if (!only)
+      usage_error("-r needs a record number from 1 to 32767, not '%s'", shown(*a.record).c_str());
   }
-  const std::string& name = a.operands[0];
-  ScreenFile file;
-  if (!read_screen_file(name, &file)) return 1;
+  ScreenInput in;
+  if (!in.open(a.operands[0])) return 1;
   auto form = a.hex ? vemra::screensrc::AttrForm::hex : vemra::screensrc::AttrForm::automatic;
-  std::string text;
+  const std::string output = a.output ? *a.output : "-";
+  Record r;
   if (only) {
-    if (*only > file.whole) {
-      if (*only == file.whole + 1 && file.partial)
-        error("%s: record %ld is incomplete (%ld of %d bytes)", name.c_str(), *only, file.partial,
-              kRecordSize);
-      else
-        error("%s has %ld record%s; there is no record %ld", name.c_str(), file.whole,
-              file.whole == 1 ? "" : "s", *only);
-      return 1;
-    }
-    Record r = file.record(*only);
-    text = "# record " + std::to_string(*only) + "\n" +
-           vemra::screensrc::write_record(r, 1, vemra::screensrc::first_text(r), form);
-  } else {
-    if (file.partial) {
-      report_partial(name, file);
-      error("nothing decompiled; use -r N to take one of the whole records");
-      return 1;
-    }
-    for (long n = 1; n <= file.whole; ++n) {
-      if (n > 1) text += "\n";
-      Record r = file.record(n);
-      text += vemra::screensrc::write_record(r, static_cast<int>(n),
-                                             vemra::screensrc::first_text(r), form);
-    }
+    if (!take_record(in, *only, &r)) return 1;
+    std::string text = "# record " + std::to_string(*only) + "\n" +
+                       vemra::screensrc::write_record(r, 1, vemra::screensrc::first_text(r), form);
+    return write_output(output, text) ? 0 : 1;
   }
-  return write_output(a.output ? *a.output : "-", text) ? 0 : 1;
+  auto refuse_partial = [&in] {
+    report_partial(in);
+    error("nothing decompiled; use -r N to take one of the whole records");
+    return 1;
+  };
+  if (in.counted() && in.partial()) return refuse_partial();
+  // A record at a time. From a stream a partial record can still come at its
+  // end, so what goes in place (a terminal, a pipe) waits for the end.
+  Output out;
+  if (!out.open(output, !in.counted())) return 1;
+  for (long n = 1;; ++n) {
+    ScreenInput::Result got = in.read(n, &r);
+    if (got == ScreenInput::kFailed) return 1;
+    if (got == ScreenInput::kEnd) break;
+    std::string text = n > 1 ? "\n" : "";
+    text += vemra::screensrc::write_record(r, static_cast<int>(n), vemra::screensrc::first_text(r),
+                                           form);
+    if (!out.write(text)) return 1;
+  }
+  if (in.partial()) {
+    out.abort();
+    return refuse_partial();
+  }
+  return out.commit() ? 0 : 1;
 }
 
 int list(int argc, char** argv) {
   Args a = parse_args(argc, argv, "");
   if (a.operands.size() != 1) usage_error("%s", "list takes one FILE");
-  const std::string& name = a.operands[0];
-  ScreenFile file;
-  if (!read_screen_file(name, &file)) return 1;
-  std::string out =
-      name + ": " + std::to_string(file.whole) + (file.whole == 1 ? " record\n" : " records\n");
-  for (long n = 1; n <= file.whole; ++n) {
-    std::string text = vemra::screensrc::first_text(file.record(n));
+  ScreenInput in;
+  if (!in.open(a.operands[0])) return 1;
+  auto head = [&in] {
+    return in.shown() + ": " + std::to_string(in.whole()) +
+           (in.whole() == 1 ? " record\n" : " records\n");
+  };
+  // The count comes first: a stream's lines wait until it is known.
+  const bool counted = in.counted();
+  std::string out = counted ? head() : "";
+  Record r;
+  for (long n = 1;; ++n) {
+    ScreenInput::Result got = in.read(n, &r);
+    if (got == ScreenInput::kFailed) return 1;
+    if (got == ScreenInput::kEnd) break;
+    std::string text = shown(vemra::screensrc::first_text(r));
     char number[32];
     std::snprintf(number, sizeof number, "%4ld  ", n);
     out += number + (text.empty() ? std::string("(no text)") : text) + "\n";
+    if (counted && out.size() >= 65536) {
+      if (!write_stdout(out)) return 1;
+      out.clear();
+    }
   }
-  if (!write_stdout(out)) return 1;
-  if (file.partial) {
-    report_partial(name, file);
+  if (!write_stdout(counted ? out : head() + out)) return 1;
+  if (in.partial()) {
+    report_partial(in);
     return 1;
   }
   return 0;
@@ -598,41 +774,33 @@ int show(int argc, char** argv) {
   if (a.operands.size() == 2) {
     auto n = parse_number(a.operands[1].c_str());
     if (!n)
-      usage_error("N must be a record number from 1 to 32767, not '%s'", a.operands[1].c_str());
+      usage_error("N must be a record number from 1 to 32767, not '%s'",
+                  shown(a.operands[1]).c_str());
     number = *n;
   }
   // Everything is checked before the terminal is taken over, so a mistake
   // gets a plain message.
   const std::string& name = a.operands[0];
   if (name == "-") usage_error("%s", "show reads keys from standard input: FILE cannot be '-'");
-  ScreenFile file;
-  if (!read_screen_file(name, &file)) return 1;
-  if (number > file.whole) {
-    if (number == file.whole + 1 && file.partial)
-      error("%s: record %ld is incomplete (%ld of %d bytes)", name.c_str(), number, file.partial,
-            kRecordSize);
-    else
-      error("%s has %ld record%s; there is no record %ld", name.c_str(), file.whole,
-            file.whole == 1 ? "" : "s", number);
-    return 1;
+  Record image;
+  {
+    ScreenInput in;
+    if (!in.open(name) || !take_record(in, number, &image)) return 1;
   }
-  Record image = file.record(number);
-
+  // A record shown is no animation: it goes on the screen at once, not at
+  // the pace of the original machine copying it, unless the user asks.
+  if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
   vemra::pc::start_host(kProgram);
   vemra::screensrc::show_record(image.data());
 }
 
 // Export reads a screen file, found as the programs find it; import reads a
 // text-art file where it is named.
-const vemra::textart::Io kTextArtIo = {
-    [](const std::string& name, std::string* out) {
-      return read_all(name, Input::screen_file, out);
-    },
-    [](const std::string& name, size_t limit, std::string* out) {
-      return read_all(name, Input::text_art, out, limit);
-    },
-    write_output,
-};
+#ifdef VEMRA_LAZY_ANSILOVE
+const vemra::textart::Io kTextArtIo = {read_text_art, write_output, vemra::textart::load_ansilove};
+#else
+const vemra::textart::Io kTextArtIo = {read_text_art, write_output, nullptr};
+#endif
 
 int export_command(int argc, char** argv) {
   return vemra::textart::export_main(argc, argv, kTextArtIo);
@@ -671,5 +839,5 @@ int main(int argc, char** argv) {
       return write_stdout(kVersion) ? 0 : 1;
     return c.run(argc - 2, argv + 2);
   }
-  usage_error("unknown command '%s'", command.c_str());
+  usage_error("unknown command '%s'", shown(command).c_str());
 }

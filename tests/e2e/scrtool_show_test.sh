@@ -30,4 +30,18 @@ e2e_send Space
 status="$(e2e_wait_exit)"
 [ "$status" = 0 ] || e2e_fail "scrtool show ended with status $status"
 e2e_screen | grep -qF "Press any key" && e2e_fail "the record is still on the screen after the key"
+
+# Names are shown with their control characters quoted: a name that would
+# retitle the terminal or clear it is printed, not obeyed.
+title_name="$(printf 'x\033]0;PWNED\007.scr')"
+clear_name="$(printf 'y\033[2J.scr')"
+cp "$file" "$E2E_DIR/$title_name"
+e2e_start sh -c 'echo BEFORE; "$0" list "$1" | head -2; "$0" list "$2"; echo AFTER' \
+  "$VEMRA_BIN_DIR/scrtool" "$title_name" "$clear_name"
+e2e_wait_for AFTER
+[ "$(e2e_tmux display -p -t e2e '#{pane_title}')" = PWNED ] && e2e_fail "a file name retitled the terminal"
+e2e_screen | grep -q '^BEFORE$' || e2e_fail "a file name cleared the screen"
+e2e_screen | grep -qF 'x\033]0;PWNED\a.scr: 26 records' || e2e_fail "list's header does not show the name quoted"
+e2e_screen | grep -qF 'scrtool: cannot open y\033[2J.scr: No such file or directory' ||
+  e2e_fail "the error does not show the name quoted"
 echo "scrtool show: ok"

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -370,6 +372,222 @@ TEST(Scrtool, UsageHelpAndVersion) {
       EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), more) << what;
     }
   }
+}
+
+std::string file_text(const std::string& name) {
+  auto bytes = read_file(name);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(Scrtool, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
+  TempDir dir;
+  write_file("s.scr", sample_file());
+  ASSERT_EQ(scrtool({"export", "s.scr", "-r", "1", "--format", "txt", "-o", "ref.txt"}).status, 0);
+  ASSERT_EQ(scrtool({"decompile", "s.scr", "-o", "ref.src"}).status, 0);
+  const std::string txt = file_text("ref.txt"), src = file_text("ref.src");
+  const auto sample = sample_file();
+  const std::string scr(sample.begin(), sample.end());
+  const std::string txt_out = "scrtool export s.scr -r 1 --format txt -o ";
+  struct Case {
+    const char* what;
+    std::string command;  // leaves its result in got
+    std::string expected;
+  } cases[] = {
+      {"appended where standard output appends",
+       "printf 'old\\n' > got; " + txt_out + "/dev/stdout >> got", "old\n" + txt},
+      {"after what the shell wrote before",
+       "{ echo HEADER; " + txt_out + "/dev/stdout; echo FOOTER; } > got",
+       "HEADER\n" + txt + "FOOTER\n"},
+      {"the name of the file standard output is", "{ echo HEADER; " + txt_out + "got; } > got",
+       "HEADER\n" + txt},
+      {"through a pipe", "set -o pipefail; scrtool compile ref.src -o /dev/stdout | cat > got",
+       scr},
+      {"another open descriptor", "printf 'x' > got; scrtool decompile s.scr -o /dev/fd/3 3>> got",
+       "x" + src},
+      {"a FIFO with a reader",
+       "mkfifo fifo && { timeout 20 cat fifo > got & scrtool decompile s.scr -o fifo; s=$?; wait; exit $s; }",
+       src},
+      {"a device", "scrtool compile ref.src -o /dev/null && : > got", ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("fifo");
+    Result r = shell(c.command);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(file_text("got"), c.expected) << c.what;
+  }
+  std::filesystem::remove("fifo");
+  std::filesystem::remove("got");
+
+  // A regular file still gets a new file put in its place whole: a hard link
+  // to the old one keeps the old bytes.
+  write_file("reg.scr", {1, 2});
+  ASSERT_EQ(::link("reg.scr", "old.scr"), 0);
+  ASSERT_EQ(scrtool({"compile", "ref.src", "-o", "reg.scr"}).status, 0);
+  EXPECT_EQ(read_file("reg.scr"), sample_file());
+  EXPECT_EQ(read_file("old.scr"), (std::vector<uint8_t>{1, 2}));
+  // A fault in the source writes nothing in place either.
+  write_file("bad.src", text_bytes("screen 1\n|x|\n"));
+  Result bad = shell("printf 'old' > got; scrtool compile bad.src -o /dev/stdout >> got");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(file_text("got"), "old");
+}
+
+TEST(Scrtool, NamesAndTextsFromOutsideHaveTheirControlsQuoted) {
+  TempDir dir;
+  const std::string title = "x\033]0;PWNED\007", clear = "y\033[2J";
+  const std::string q_title = "x\\033]0;PWNED\\a", q_clear = "y\\033[2J";
+  write_file(title + ".scr", sample_file());
+  // A picture whose first text row holds every control byte as glyphs.
+  write_file(clear + ".ans", text_bytes("\033[1;33mHi\033[30;1HBye"));
+  write_file(title + ".src", text_bytes("screen 1\n"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* stream;  // where the quoted name shows
+    std::string has;
+  } cases[] = {
+      {{"list", title + ".scr"}, 0, "out", q_title + ".scr: 3 records\n"},
+      {{"list", clear + ".scr"}, 1, "err", "cannot open " + q_clear + ".scr:"},
+      {{"decompile", title + ".scr", "-r", "9"}, 1, "err", q_title + ".scr has 3 records"},
+      {{"decompile", title + ".scr", "-r", clear}, 2, "err", "not '" + q_clear + "'"},
+      {{"show", title + ".scr", "7"}, 1, "err", q_title + ".scr has 3 records"},
+      {{"export", title + ".scr", "-r", "5", "-o", "o.txt"}, 1, "err", q_title + ".scr has 3"},
+      {{"export", title + ".scr", "-o", clear}, 2, "err", "from the name '" + q_clear + "'"},
+      {{"compile", clear + ".src", "-o", "o.scr"}, 1, "err", "cannot open " + q_clear + ".src"},
+      {{"compile", title + ".src", "-o", title + "/o.scr"}, 1, "err",
+       "cannot write " + q_title + "/o.scr"},
+      {{"compile", title + ".src", "-o", "o.scr"}, 1, "err", q_title + ".src:1:9: the source ends"},
+      {{"import", clear + ".ans", "-o", "o.scr"}, 0, "err", q_clear + ".ans: note: 30 rows"},
+      {{"import", title + ".txt", "-o", "o.scr"}, 1, "err", "cannot open " + q_title + ".txt"},
+      {{"decompile", "--" + clear}, 2, "err", "unknown option --" + q_clear},
+      {{"export", "--" + clear}, 2, "err", "unknown option --" + q_clear},
+      {{title}, 2, "err", "unknown command '" + q_title + "'"},
+  };
+  for (const Case& c : cases) {
+    Result r = scrtool(c.args);
+    const std::string what = c.args[0] + " " + c.args.back();
+    EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+    const std::string& text = std::string(c.stream) == "out" ? r.out : r.err;
+    EXPECT_NE(text.find(c.has), std::string::npos) << what << ": " << text;
+    for (const std::string* stream : {&r.out, &r.err})
+      EXPECT_EQ(stream->find_first_of("\033\007"), std::string::npos) << what << ": " << *stream;
+  }
+}
+
+// Writes zeros into scrtool's standard input until it stops reading, and
+// gives how many it took.
+size_t zeros_taken(const std::vector<std::string>& args, Result* result) {
+  int fds[2];
+  if (::pipe(fds) != 0) return 0;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int err = ::open(".err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(err, 2);
+    std::string binary = VEMRA_TEST_BINDIR "/scrtool";
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[0]);
+  ::signal(SIGPIPE, SIG_IGN);
+  static const char zeros[65536] = {};
+  size_t written = 0;
+  // Stops at the reader's end, or well past any sane source.
+  while (written < (size_t{1} << 30)) {
+    ssize_t n = ::write(fds[1], zeros, sizeof zeros);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  ::close(fds[1]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  result->status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  auto err = read_file(".err");
+  result->err.assign(err.begin(), err.end());
+  return written;
+}
+
+TEST(Scrtool, CompileRefusesWhatIsNoSourceWithoutReadingItAll) {
+  TempDir dir;
+  Result z = scrtool({"compile", "/dev/zero", "-o", "out.scr"});
+  EXPECT_EQ(z.status, 1);
+  EXPECT_EQ(z.err, "/dev/zero:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
+  EXPECT_FALSE(std::filesystem::exists("out.scr"));
+  Result piped;
+  size_t taken = zeros_taken({"compile", "-", "-o", "out.scr"}, &piped);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "<stdin>:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
+  EXPECT_LT(taken, size_t{4} << 20);  // the line, a buffer, a pipe's worth
+  EXPECT_FALSE(std::filesystem::exists("out.scr"));
+}
+
+TEST(Scrtool, OneRecordOfABigFileIsReadAlone) {
+  TempDir dir;
+  // 30000 records, all holes but record 29999.
+  constexpr long kRecords = 30000, kWanted = 29999;
+  auto one = make_record([](int r, int c) { return uint16_t(((r * 7 + c) % 200 + 32) | 0x1E << 8); });
+  {
+    std::FILE* f = std::fopen("big.scr", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(f), kRecords * 4000), 0);
+    ASSERT_EQ(::pwrite(::fileno(f), one.data(), one.size(), (kWanted - 1) * 4000), 4000);
+    std::fclose(f);
+  }
+  write_file("one.scr", one);
+  // Reading the file whole would take 120 MB.
+  constexpr long kMaxRssKb = 60 * 1024;
+  Result d = scrtool({"decompile", "big.scr", "-r", std::to_string(kWanted), "-o", "big.src"});
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_LT(d.max_rss_kb, kMaxRssKb);
+  ASSERT_EQ(scrtool({"decompile", "one.scr", "-r", "1", "-o", "one.src"}).status, 0);
+  const std::string big_src = file_text("big.src"), one_src = file_text("one.src");
+  EXPECT_EQ(big_src.substr(big_src.find('\n')), one_src.substr(one_src.find('\n')));
+  EXPECT_EQ(big_src.substr(0, big_src.find('\n')), "# record 29999");
+
+  Result e = scrtool({"export", "big.scr", "-r", std::to_string(kWanted), "--no-sauce", "-o", "r.bin"});
+  EXPECT_EQ(e.status, 0) << e.err;
+  EXPECT_LT(e.max_rss_kb, kMaxRssKb);
+  EXPECT_EQ(read_file("r.bin"), one);
+
+  Result l = scrtool({"list", "big.scr"});
+  EXPECT_EQ(l.status, 0) << l.err;
+  EXPECT_LT(l.max_rss_kb, kMaxRssKb);
+  EXPECT_EQ(l.out.substr(0, l.out.find('\n')), "big.scr: 30000 records");
+  EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), kRecords + 1);
+}
+
+TEST(Scrtool, AStreamGivesWhatTheFileGives) {
+  TempDir dir;
+  write_file("s.scr", sample_file());
+  auto cut = sample_file();
+  cut.resize(8500);
+  write_file("short.scr", cut);
+  Result file = scrtool({"list", "s.scr"});
+  Result piped = shell("scrtool list - < <(cat s.scr)");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(piped.out.find(':')), file.out.substr(file.out.find(':')));
+  EXPECT_EQ(piped.out.substr(0, piped.out.find(':')), "standard input");
+  // Record 3 of a pipe, and a partial record found only at its end.
+  Result third = shell("cat s.scr | scrtool export - -r 3 --no-sauce -o r.bin");
+  EXPECT_EQ(third.status, 0) << third.err;
+  const auto sample = sample_file();
+  EXPECT_EQ(read_file("r.bin"), std::vector<uint8_t>(sample.begin() + 8000, sample.end()));
+  Result partial = shell("cat short.scr | scrtool decompile - -o /dev/stdout > got");
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_NE(partial.err.find("record 3 has only 500 bytes"), std::string::npos) << partial.err;
+  EXPECT_EQ(file_text("got"), "");
+  Result to_file = shell("cat short.scr | scrtool decompile - -o new.src");
+  EXPECT_EQ(to_file.status, 1);
+  EXPECT_FALSE(std::filesystem::exists("new.src"));
+  Result none = shell("cat s.scr | scrtool decompile - -r 4");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "scrtool: standard input has 3 records; there is no record 4\n");
 }
 
 }  // namespace

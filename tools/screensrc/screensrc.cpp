@@ -1,6 +1,7 @@
 #include "screensrc/screensrc.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -9,6 +10,8 @@
 
 namespace vemra::screensrc {
 namespace {
+
+using Got = SourceLines::Got;
 
 // 00h and FFh show as nothing on the PC; the source names them with these.
 constexpr char32_t kNulMarker = 0x2400;     // ␀
@@ -49,9 +52,8 @@ std::string describe(char32_t c) {
 }
 
 struct Line {
-  int number;              // 1-based
+  int number = 0;          // 1-based
   std::u32string text;     // decoded, without the line end
-  std::string_view bytes;  // raw, for the label
 };
 
 struct Fault {
@@ -62,30 +64,35 @@ struct Fault {
   throw Fault{SourceError{line, column, std::move(message)}};
 }
 
-std::vector<Line> split_lines(std::string_view text) {
-  std::vector<Line> lines;
-  size_t pos = 0;
-  int number = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ++number;
-    Line line{number, {}, raw};
-    size_t i = 0;
-    while (i < raw.size()) {
-      char32_t c;
-      int used = utf8_decode(raw.data() + i, raw.size() - i, &c);
-      if (used <= 0) fail(number, static_cast<int>(line.text.size()) + 1, "invalid UTF-8");
-      line.text.push_back(c);
-      i += static_cast<size_t>(used);
-    }
-    lines.push_back(std::move(line));
-    pos = end + 1;
+void decode_line(std::string_view raw, Line* line) {
+  line->text.clear();
+  size_t i = 0;
+  while (i < raw.size()) {
+    char32_t c;
+    int used = utf8_decode(raw.data() + i, raw.size() - i, &c);
+    if (used <= 0) fail(line->number, static_cast<int>(line->text.size()) + 1, "invalid UTF-8");
+    line->text.push_back(c);
+    i += static_cast<size_t>(used);
   }
-  return lines;
 }
+
+// The lines of a source held whole in memory.
+class TextLines : public SourceLines {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  Got next(std::string* line, std::string*) override {
+    if (pos_ >= text_.size()) return Got::end;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    line->assign(text_.substr(pos_, end - pos_));
+    pos_ = end + 1;
+    return Got::line;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
 
 size_t skip_space(const std::u32string& s, size_t i) {
   while (i < s.size() && is_space(s[i])) ++i;
@@ -146,33 +153,54 @@ struct KeyUse {
 
 class Parser {
  public:
-  explicit Parser(std::vector<Line> lines) : lines_(std::move(lines)) {}
+  Parser(SourceLines& lines, const std::function<bool(const ParsedRecord&)>& take)
+      : lines_(lines), take_(take) {}
 
-  std::vector<ParsedRecord> run() {
-    std::vector<ParsedRecord> records;
-    while (next_ < lines_.size()) {
-      const Line& line = lines_[next_];
+  // False when the taker asked to stop.
+  bool run() {
+    int count = 0;
+    while (advance()) {
+      const Line& line = current_;
       size_t first = skip_space(line.text, 0);
-      if (first == line.text.size() || line.text[first] == '#') {
-        ++next_;
-        continue;
-      }
+      if (first == line.text.size() || line.text[first] == '#') continue;
       if (!starts_with_word(line.text, U"screen"))
         fail(line.number, static_cast<int>(first) + 1, "expected 'screen N' to start a record");
-      records.push_back(record(static_cast<int>(records.size()) + 1));
+      held_ = true;
+      if (!take_(record(++count))) return false;
     }
-    if (records.empty()) fail(lines_.empty() ? 1 : lines_.back().number, 1, "no screen records");
-    return records;
+    if (count == 0) fail(current_.number == 0 ? 1 : current_.number, 1, "no screen records");
+    return true;
   }
 
  private:
-  const Line* take(int number) {
-    if (next_ >= lines_.size()) {
-      const Line* last = lines_.empty() ? nullptr : &lines_.back();
-      fail(last ? last->number : 1, last ? static_cast<int>(last->text.size()) + 1 : 1,
-           "the source ends inside screen " + std::to_string(number) + " ('end' missing)");
+  // Reads the next line into current_; false at the end of the source (the
+  // last line stays in current_, for the messages about the end).
+  bool advance() {
+    Got got = lines_.next(&raw_, &why_);
+    if (got == Got::end) return false;
+    if (got == Got::fault) {
+      // At the first byte not taken: after the characters of the line read so far.
+      int column = 1;
+      for (char b : raw_) column += (static_cast<uint8_t>(b) & 0xC0) != 0x80;
+      fail(current_.number + 1, column, why_);
     }
-    return &lines_[next_++];
+    if (!raw_.empty() && raw_.back() == '\r') raw_.pop_back();
+    ++current_.number;
+    decode_line(raw_, &current_);
+    return true;
+  }
+
+  // The next line of a record; the one run() has just read when held_.
+  const Line* take(int number) {
+    if (held_) {
+      held_ = false;
+      return &current_;
+    }
+    if (!advance())
+      fail(current_.number == 0 ? 1 : current_.number,
+           current_.number == 0 ? 1 : static_cast<int>(current_.text.size()) + 1,
+           "the source ends inside screen " + std::to_string(number) + " ('end' missing)");
+    return &current_;
   }
 
   ParsedRecord record(int expected) {
@@ -320,8 +348,11 @@ class Parser {
     return out;
   }
 
-  std::vector<Line> lines_;
-  size_t next_ = 0;
+  SourceLines& lines_;
+  const std::function<bool(const ParsedRecord&)>& take_;
+  Line current_;
+  std::string raw_, why_;
+  bool held_ = false;
 };
 
 }  // namespace
@@ -341,16 +372,28 @@ int byte_of_glyph(char32_t glyph) {
 
 int legend_capacity() { return static_cast<int>(kKeyAlphabet.size()); }
 
-bool parse_source(std::string_view text, std::vector<ParsedRecord>* records, SourceError* error) {
-  records->clear();
+bool parse_source(SourceLines& lines, const std::function<bool(const ParsedRecord&)>& take,
+                  SourceError* error) {
   try {
-    *records = Parser(split_lines(text)).run();
-    return true;
+    if (Parser(lines, take).run()) return true;
+    *error = SourceError{};  // stopped by the taker
+    return false;
   } catch (const Fault& f) {
     *error = f.error;
-    records->clear();
     return false;
   }
+}
+
+bool parse_source(std::string_view text, std::vector<ParsedRecord>* records, SourceError* error) {
+  records->clear();
+  TextLines lines(text);
+  auto take = [records](const ParsedRecord& r) {
+    records->push_back(r);
+    return true;
+  };
+  if (parse_source(lines, take, error)) return true;
+  records->clear();
+  return false;
 }
 
 std::string format_error(const std::string& file_name, const SourceError& error) {

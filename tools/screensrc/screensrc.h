@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,24 @@ struct ParsedRecord {
   std::string label;
   Record bytes{};
 };
+
+// Where a source is read from, line by line.
+class SourceLines {
+ public:
+  enum class Got { line, end, fault };
+  virtual ~SourceLines() = default;
+  // The next line without its '\n'; at a fault of reading (a line too long,
+  // an input that cannot be read) *why says what it is.
+  virtual Got next(std::string* line, std::string* why) = 0;
+};
+
+// Parses a source as it is read, handing each record to `take` as soon as
+// it is complete, so no more than one record is held. On a fault, returns
+// false with the first fault in *error; records already taken are then to
+// be dropped. When `take` returns false, parsing stops there and false is
+// returned with error->line 0.
+bool parse_source(SourceLines& lines, const std::function<bool(const ParsedRecord&)>& take,
+                  SourceError* error);
 
 // Parses a whole source. On a fault, returns false with the first fault in
 // *error and leaves *records empty.

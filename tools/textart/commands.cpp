@@ -1,11 +1,14 @@
 #include "textart/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/quote.h"
+#include "screensrc/screen_input.h"
 #include "textart/textart.h"
 
 namespace vemra::textart {
@@ -34,9 +37,12 @@ const char* const kExportHelp =
 const char* const kImportHelp =
     "Usage: scrtool import IN -o FILE [--format F]\n"
     "Reads the text-art file IN ('-' for standard input, with --format) into\n"
-    "the screen file FILE: 80 columns (wider pictures are cut, narrower ones\n"
-    "filled with blanks), 25 rows a record (a taller picture gives several\n"
-    "records, the last filled with blanks).\n"
+    "the screen file FILE: 80 columns and 25 rows a record (a taller picture\n"
+    "gives several records, the last filled with blanks). An ANSI picture's\n"
+    "lines wrap after the 80th column, as on a terminal, or at the width its\n"
+    "SAUCE record gives, past 80 columns cut; a BIN or XBin picture wider\n"
+    "than 80 columns and a text line longer than 80 characters are cut.\n"
+    "Narrower pictures are filled with blanks.\n"
     "  -o FILE       the screen file to write ('-' for standard output)\n"
     "  --format F    bin, xbin, ansi, utf8ansi or txt; without it the extension\n"
     "                of IN decides: .bin .xb .ans .utf8.ans .txt\n"
@@ -53,6 +59,9 @@ namespace {
 }
 
 void error(const std::string& message) { std::fprintf(stderr, "scrtool: %s\n", message.c_str()); }
+
+// Names and texts from outside, as messages show them.
+std::string shown(const std::string& text) { return pc::quote_text(text); }
 
 struct Options {
   std::vector<std::string> operands;
@@ -112,7 +121,7 @@ Options parse(const char* command, int argc, char** argv, bool exporting) {
       o.*(f.field) = true;
       known = true;
     }
-    if (!known) usage(command, "unknown option " + w);
+    if (!known) usage(command, "unknown option " + shown(w));
   }
   return o;
 }
@@ -131,13 +140,13 @@ std::optional<long> parse_record(const std::string& text) {
 Format pick_format(const char* command, const Options& o, const std::string& path, bool exporting) {
   if (o.format) {
     auto f = format_named(*o.format);
-    if (!f) usage(command, "unknown format '" + *o.format + "' (bin, xbin, ansi, utf8ansi, txt, png)");
+    if (!f) usage(command, "unknown format '" + shown(*o.format) + "' (bin, xbin, ansi, utf8ansi, txt, png)");
     if (!exporting && *f == Format::png) usage(command, "a PNG picture cannot be imported");
     return *f;
   }
   auto f = format_of_path(path);
   if (f && !exporting && *f == Format::png) usage(command, "a PNG picture cannot be imported");
-  if (!f) usage(command, "cannot tell the format from the name '" + path + "': give --format");
+  if (!f) usage(command, "cannot tell the format from the name '" + shown(path) + "': give --format");
   return *f;
 }
 
@@ -145,8 +154,8 @@ Format pick_format(const char* command, const Options& o, const std::string& pat
 std::string numbered(const std::string& out, long number, long count) {
   size_t ext = extension_length(out);
   int width = static_cast<int>(std::to_string(count).size());
-  if (width < 2) width = 2;
-  char digits[16];
+  width = std::clamp(width, 2, 5);  // record numbers have at most 5 digits
+  char digits[32];
   std::snprintf(digits, sizeof digits, "-%0*ld", width, number);
   return out.substr(0, out.size() - ext) + digits + out.substr(out.size() - ext);
 }
@@ -175,7 +184,7 @@ int export_main(int argc, char** argv, const Io& io) {
   std::optional<long> only;
   if (o.record) {
     only = parse_record(*o.record);
-    if (!only) usage(cmd, "-r needs a record number from 1 to 32767, not '" + *o.record + "'");
+    if (!only) usage(cmd, "-r needs a record number from 1 to 32767, not '" + shown(*o.record) + "'");
   }
   ExportOptions eo;
   eo.sauce = !o.no_sauce;
@@ -183,67 +192,71 @@ int export_main(int argc, char** argv, const Io& io) {
   eo.nine = o.nine;
   if (o.colours) {
     if (*o.colours == "16") eo.truecolor = false;
-    else if (*o.colours != "24") usage(cmd, "--colours takes 16 or 24, not '" + *o.colours + "'");
+    else if (*o.colours != "24") usage(cmd, "--colours takes 16 or 24, not '" + shown(*o.colours) + "'");
   }
   if (o.title) eo.title = *o.title;
   if (o.author) eo.author = *o.author;
   if (o.group) eo.group = *o.group;
 
-  const std::string& name = o.operands[0];
-  std::string bytes;
-  if (!io.read_file(name, &bytes)) return 1;
-  long whole = static_cast<long>(bytes.size() / kRecordSize);
-  long partial = static_cast<long>(bytes.size() % kRecordSize);
-  auto record = [&](long n) {
-    Record r;
-    std::memcpy(r.data(), bytes.data() + (n - 1) * kRecordSize, kRecordSize);
-    return r;
-  };
-  std::vector<long> numbers;
-  if (only) {
-    if (*only > whole) {
-      if (*only == whole + 1 && partial)
-        error(name + ": record " + std::to_string(*only) + " is incomplete (" + std::to_string(partial) +
-              " of 4000 bytes)");
-      else
-        error(name + " has " + std::to_string(whole) + (whole == 1 ? " record" : " records") +
-              "; there is no record " + std::to_string(*only));
+  if (format == Format::png && io.load_pictures) {
+    std::string why;
+    if (!io.load_pictures(&why)) {
+      error(why);
       return 1;
     }
-    numbers.push_back(*only);
-  } else {
-    if (partial) {
-      error(name + ": " + std::to_string(bytes.size()) +
-            " bytes is not a whole number of 4000-byte records; use -r N to take one of its " +
-            std::to_string(whole) + " whole records");
-      return 1;
-    }
-    if (whole == 0) {
-      error(name + " is empty: it holds no records");
-      return 1;
-    }
-    for (long n = 1; n <= whole; ++n) numbers.push_back(n);
   }
-  if (numbers.size() > 1 && *o.output == "-")
-    usage(cmd, "standard output takes one record: give -r N");
-  if (numbers.size() > 1 && extension_length(*o.output) == 0)
-    usage(cmd, "OUT needs an extension (" + std::string(extension_of(format)) +
-                   ") for the numbered outputs of several records");
+
+  screensrc::ScreenInput in;
+  if (!in.open(o.operands[0])) return 1;
+  const std::string& name = in.shown();
+  auto refuse_partial = [&] {
+    error(name + ": " + std::to_string(in.bytes()) +
+          " bytes is not a whole number of 4000-byte records; use -r N to take one of its " +
+          std::to_string(in.whole()) + " whole records");
+    return 1;
+  };
+  auto check_outputs = [&](long count) {
+    if (count > 1 && *o.output == "-") usage(cmd, "standard output takes one record: give -r N");
+    if (count > 1 && extension_length(*o.output) == 0)
+      usage(cmd, "OUT needs an extension (" + std::string(extension_of(format)) +
+                     ") for the numbered outputs of several records");
+  };
+  if (!only && in.counted()) {
+    if (in.partial()) return refuse_partial();
+    check_outputs(in.whole());
+  }
 
   // Everything is rendered before anything is written, so a fault in one
-  // record writes nothing at all.
-  std::vector<std::pair<std::string, std::string>> outputs;
-  for (long n : numbers) {
+  // record writes nothing at all. One record is read at a time.
+  std::vector<std::string> outputs;
+  Record record;
+  for (long n = only ? *only : 1;; ++n) {
+    screensrc::ScreenInput::Result got = in.read(n, &record);
+    if (got == screensrc::ScreenInput::kFailed) return 1;
+    if (got == screensrc::ScreenInput::kEnd) {
+      if (only) {
+        in.no_record(n);
+        return 1;
+      }
+      break;
+    }
     std::string data, why;
-    if (!render(record(n), format, eo, &data, &why)) {
+    if (!render(record, format, eo, &data, &why)) {
       error(name + ": record " + std::to_string(n) + ": " + why);
       return 1;
     }
-    std::string out = numbers.size() == 1 ? *o.output : numbered(*o.output, n, whole);
-    outputs.emplace_back(out, std::move(data));
+    outputs.push_back(std::move(data));
+    if (only) break;
   }
-  for (const auto& [out, data] : outputs)
-    if (!io.write_file(out, data)) return 1;
+  // What a stream turned out to hold.
+  if (!only && in.partial()) return refuse_partial();
+  check_outputs(static_cast<long>(outputs.size()));
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    std::string out = outputs.size() == 1
+                          ? *o.output
+                          : numbered(*o.output, static_cast<long>(i) + 1, in.whole());
+    if (!io.write_file(out, outputs[i])) return 1;
+  }
   return 0;
 }
 
@@ -292,10 +305,10 @@ int import_main(int argc, char** argv, const Io& io) {
     case Format::txt: ok = import_txt(bytes, &got); break;
     case Format::png: break;
   }
-  const std::string shown = name == "-" ? "<stdin>" : name;
-  for (const std::string& note : got.notes) error(shown + ": note: " + note);
+  const std::string where = name == "-" ? "<stdin>" : shown(name);
+  for (const std::string& note : got.notes) error(where + ": note: " + shown(note));
   if (!ok) {
-    error(shown + ": " + got.error);
+    error(where + ": " + shown(got.error));
     return 1;
   }
   std::string out;

@@ -9,12 +9,16 @@ namespace vemra::textart {
 
 // How the commands read and write files: scrtool's own helpers, so every
 // command treats names, standard input and output and errors alike. Each
-// reports its own failure on standard error.
+// reports its own failure on standard error. Screen files are read record
+// by record (screensrc::ScreenInput).
 struct Io {
-  bool (*read_file)(const std::string& name, std::string* out);  // a screen file; "-": standard input
   // A text-art file; one of more than `limit` bytes is refused as too large.
   bool (*read_text_art)(const std::string& name, size_t limit, std::string* out);
   bool (*write_file)(const std::string& name, const std::string& data);  // whole or not at all; "-": standard output
+  // Makes the picture library ready before the first PNG is made (it is
+  // loaded only then); false with *why when it cannot be. Null: nothing to
+  // load.
+  bool (*load_pictures)(std::string* why);
 };
 
 extern const char* const kExportHelp;
