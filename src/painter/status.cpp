@@ -52,7 +52,7 @@ void draw_status_line() {
     char shown[kRoom + 1];
     size_t length = std::strlen(painter.file_name);
     if (length <= kRoom)
-      std::snprintf(shown, sizeof shown, "%-21s", painter.file_name);
+      std::snprintf(shown, sizeof shown, "%-21.21s", painter.file_name);
     else
       std::snprintf(shown, sizeof shown, "...%s", painter.file_name + length - (kRoom - 3));
     put_status_text(48, shown);
