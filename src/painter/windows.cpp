@@ -7,9 +7,9 @@
 namespace vemra {
 namespace {
 
-// The table is indexed by its ids; an entry out of place would show the
-// wrong window.
-constexpr bool table_in_order() {
+// Every rectangle the right way round, and entries where their ids say: the
+// table is indexed by id, and an entry out of place would show another window.
+constexpr bool table_sound() {
   for (int i = 0; i < kPainterWindowCount; ++i) {
     const PainterWindow& w = kPainterWindows[i];
     if (w.record < 1 || w.top > w.bottom || w.left > w.right) return false;
@@ -19,7 +19,7 @@ constexpr bool table_in_order() {
          kPainterWindows[kNoteWindow].record == 13 &&
          kPainterWindows[kBackgroundChartWindow].record == 15;
 }
-static_assert(table_in_order());
+static_assert(table_sound());
 static_assert(sizeof kHelpPages / sizeof kHelpPages[0] == 8);
 static_assert(sizeof kReferencePages / sizeof kReferencePages[0] == 5);
 
