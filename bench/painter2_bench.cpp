@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "painter/painter.h"
+#include "painter/painter_main.h"
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
@@ -118,19 +119,12 @@ void write_ui_file() {
 }
 
 void painter_run() {
-  uint8_t* mem = pc::video_memory(pc::kColourSegment);
-  samples::form_screen(mem);
-  painter = PainterState{};
-  painter.cur_fg = 7;
-  painter.right_margin = 80;
-  painter.bottom_margin = 24;
-  std::strcpy(painter.file_name, "New File");
-  painter.record_no = 1;
-  std::strcpy(painter.ui_file_name, "QOR.SCR");
-  painter.prompt_fg = 0;
-  painter.prompt_bg = 3;
+  char name[] = "qor";
+  char* argv[] = {name, nullptr};
+  painter_start(1, argv);
+  // The picture the keys work on, under the status line.
+  samples::form_screen(pc::video_memory(pc::kColourSegment));
   draw_status_line();
-  set_cursor_type(20, 0);
   int16_t scan;
   painter.cur_row = 5, painter.cur_col = 10;
   block_command();

@@ -3,6 +3,7 @@
 // saved block. block_image, taken as F3 found the screen, is the source of
 // every restore and every paste.
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -172,7 +173,7 @@ void recolor_block(const Rect& b) {
   painter.saved_bg = painter.cur_bg;
   int16_t kept_blink = painter.blink_add;
   choose_color();  // after Escape the block takes the colour the dialog left
-  read_window_path(painter.ui_file_name, 1, ui_image, 8, 36, 14, 66, 8, 25);
+  show_painter_window(kRecolourQuestionWindow);
   locate(13, 44);
   int16_t key = painter_get_key(&scan_code);
   restore_whole_screen();

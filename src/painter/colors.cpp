@@ -3,6 +3,7 @@
 // of one foreground or background colour, and the selection marker that the
 // charts and the line style menu draw around their chosen entry.
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -58,7 +59,7 @@ int16_t replace_color(Part part) {
   int16_t count = fg_part ? 16 : 8;
   int16_t offset = fg_part ? 1 : 5;
   save_screen(work_image);
-  read_screen_path(painter.ui_file_name, fg_part ? 14 : 15, ui_image);
+  show_painter_window(fg_part ? kForegroundChartWindow : kBackgroundChartWindow);
   int16_t from = fg_part ? 7 : 3;
   int16_t to = from;
   if (choose_in_row(&from, count, offset, 3) == Choice::cancelled ||
@@ -119,7 +120,7 @@ int16_t choose_color() {
   int16_t kept_fg = painter.cur_fg, kept_bg = painter.cur_bg;
   set_cursor_type(22, 0);
   save_screen(work_image);
-  read_screen_path(painter.ui_file_name, 9, ui_image);
+  show_painter_window(kColourChartWindow);
   for (;;) {
     draw_marker(painter.cur_fg, painter.cur_bg, kMarkerFg, kMarkerBg);
     paint_sample();

@@ -7,6 +7,7 @@
 
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/windows.h"
 #include "platform/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -381,7 +382,7 @@ void open_named_screen() {
   if (!f) {
     // A file that is not there yet keeps its name for the first save.
     bool absent = !name_argument_too_long && errno == ENOENT;
-    read_window_path(painter.ui_file_name, 1, work_image, 1, 1, 7, 29, 8, 25);
+    show_painter_window(kCannotOpenWindow, work_image);
     wait_one_key();
     clear_screen();
     if (absent) painter.record_no = 1;
@@ -392,7 +393,7 @@ void open_named_screen() {
   painter.record_count = count_records(painter.file_name);
   // A negative number names no screen either.
   if (painter.record_count < painter.record_no || painter.record_no < 1) {
-    read_window_path(painter.ui_file_name, 1, work_image, 1, 30, 7, 55, 8, 26);
+    show_painter_window(kPastTheEndWindow, work_image);
     wait_one_key();
     std::fclose(f);
     to_new_file();
@@ -469,19 +470,22 @@ void parse_painter_args(int16_t argc, char** argv) {
   }
 }
 
-int16_t painter_main(int16_t argc, char** argv) {
+void painter_start(int16_t argc, char** argv) {
   reset_state();
   clear_screen();
   choose_own_file();
   parse_painter_args(argc, argv);
   // The painter's own file is needed by every window: when it is missing or
-  // short, the program ends now, before anything can be drawn and lost. The
-  // empty rectangle shows nothing.
-  read_window_path(painter.ui_file_name, 15, ui_image, 2, 1, 1, 1, 1, 1);
+  // short, the program ends now, before anything can be drawn and lost.
+  check_painter_file();
   open_named_screen();
   if (painter.file_name[0] == '\0') to_new_file();
   draw_status_line();
   set_cursor_type(20, 0);
+}
+
+int16_t painter_main(int16_t argc, char** argv) {
+  painter_start(argc, argv);
   editing_loop();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "platform/pc.h"
 #include "screenlib/field.h"
 #include "screenlib/region.h"
@@ -33,11 +34,6 @@ constexpr char kFieldFill = 22;
 constexpr const char* kNameOptions = "";
 
 bool is_new_file() { return std::strcmp(painter.file_name, kNewFile) == 0; }
-
-void show_ui_window(int16_t record, int16_t top, int16_t left, int16_t bottom, int16_t right,
-                    int16_t row, int16_t column) {
-  read_window_path(painter.ui_file_name, record, ui_image, top, left, bottom, right, row, column);
-}
 
 int16_t wait_one_key() {
   int16_t scan;
@@ -178,7 +174,7 @@ void clear_status_row() { scroll_window(3, 1, 0, 7, 25, 1, 25, 80); }
 // ---- windows shared with the editing loop ---------------------------------------
 
 void show_not_writable(const char* name) {
-  read_window_path(painter.ui_file_name, 12, ui_image, 17, 41, 24, 75, 8, 20);
+  show_painter_window(kNotWritableWindow);
   // The window holds 30 characters of a name from column 24.
   char shown[31];
   std::snprintf(shown, sizeof shown, "%.30s", name);
@@ -260,7 +256,7 @@ int16_t count_records(const char* name) {
 
 int16_t ask_save() {
   save_screen(work_image);
-  show_ui_window(12, 1, 41, 8, 75, 8, 20);
+  show_painter_window(kSaveQuestionWindow);
   locate(12, 30);
   int16_t answer;
   for (;;) {
@@ -288,7 +284,7 @@ SaveOutcome save_dialog() {
   start_name_field(field_name, kSaveNameLength);
 
   save_screen(work_image);
-  show_ui_window(12, 9, 41, 16, 75, 8, 20);
+  show_painter_window(kSaveDialogWindow);
   int16_t field = 1;
   int32_t hint = 1;  // count + 1 of a full file is past 16 bits
   bool confirmed = false;
@@ -338,7 +334,7 @@ SaveOutcome save_dialog() {
   // refused number creates no file.
   auto refuse = [&](FILE* open_file) {
     save_screen(work_image);
-    show_ui_window(1, 1, 30, 7, 55, 8, 26);
+    show_painter_window(kPastTheEndWindow);
     wait_one_key();
     if (open_file) std::fclose(open_file);
     restore_screen();
@@ -488,7 +484,7 @@ void load_dialog() {
   std::snprintf(number, sizeof number, "%.4s", painter.record_text);
 
   save_screen(work_image);
-  show_ui_window(1, 16, 1, 23, 42, 8, 19);
+  show_painter_window(kLoadDialogWindow);
   if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
                   5, kFieldFill, "") == 27 ||
       input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == 27) {
@@ -503,7 +499,7 @@ void load_dialog() {
   FILE* f = pc::dos_fopen_screen(name, "rb");
   if (!f) {
     save_screen(work_image);
-    show_ui_window(1, 1, 1, 7, 29, 8, 25);
+    show_painter_window(kCannotOpenWindow);
     wait_one_key();
     restore_screen();
     return;
@@ -512,7 +508,7 @@ void load_dialog() {
   int16_t count = count_records(name);
   if (count < n) {
     save_screen(work_image);
-    show_ui_window(1, 1, 30, 7, 55, 8, 26);
+    show_painter_window(kPastTheEndWindow);
     wait_one_key();
     std::fclose(f);
     restore_screen();

@@ -2,33 +2,13 @@
 // window. Their texts are windows of the painter's own screen file; each
 // view gives back the screen exactly as it found it.
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
 
 namespace vemra {
 namespace {
-
-struct Page {
-  int16_t record, top, left, bottom, right, row, column;
-};
-
-constexpr Page kHelpPages[8] = {
-    {2, 1, 1, 16, 36, 4, 22}, {2, 1, 39, 16, 74, 4, 22}, {3, 1, 1, 19, 66, 3, 7},
-    {4, 1, 1, 19, 66, 3, 7},  {5, 1, 1, 19, 66, 3, 7},   {6, 1, 1, 19, 66, 3, 7},
-    {7, 1, 1, 19, 66, 3, 7},  {8, 1, 1, 19, 66, 3, 7},
-};
-
-// A ring of five pages, each a half record shown at row 1, column 20.
-constexpr Page kReferencePages[5] = {
-    {10, 1, 1, 24, 40, 1, 20}, {10, 1, 41, 24, 80, 1, 20}, {11, 1, 1, 24, 40, 1, 20},
-    {11, 1, 41, 24, 80, 1, 20}, {12, 1, 1, 24, 40, 1, 20},
-};
-
-void show_page(const Page& p) {
-  read_window_path(painter.ui_file_name, p.record, ui_image, p.top, p.left, p.bottom, p.right,
-                   p.row, p.column);
-}
 
 constexpr int16_t kNoteLines = 8, kNoteColumns = 70;
 
@@ -51,7 +31,7 @@ void show_help() {
   while (page != 99) {
     if (page < 1) page = 1;
     if (page > 8) page = 8;
-    show_page(kHelpPages[page - 1]);
+    show_painter_window(kHelpPages[page - 1]);
     int16_t next = help_page_key(page);
     // Page 2 covers less of the screen than page 3.
     if (page == 3 && next == 2) show_image(work_image);
@@ -66,7 +46,7 @@ void show_reference() {
   set_cursor_type(22, 0);
   save_screen(work_image);
   int16_t page = 1;
-  show_page(kReferencePages[0]);
+  show_painter_window(kReferencePages[0]);
   for (;;) {
     int16_t scan;
     int16_t key = painter_get_key(&scan);
@@ -79,7 +59,7 @@ void show_reference() {
     } else {
       continue;
     }
-    show_page(kReferencePages[page - 1]);
+    show_painter_window(kReferencePages[page - 1]);
   }
   show_image(work_image);
   draw_status_line();
@@ -89,7 +69,7 @@ void show_reference() {
 void note_window() {
   int16_t line = 1, column = 1;
   save_screen(work_image);
-  read_window_path(painter.ui_file_name, 13, ui_image, 11, 1, 20, 74, 14, 3);
+  show_painter_window(kNoteWindow);
   for (;;) {
     locate(static_cast<int16_t>(line + 14), static_cast<int16_t>(column + 4));
     int16_t scan;

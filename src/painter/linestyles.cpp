@@ -1,6 +1,7 @@
 // Line styles: the menu of the ten styles and the eleven-character line set
 // that boxes and line drawing share.
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -47,7 +48,7 @@ void set_line_chars(int16_t style) {
 int16_t choose_line_style() {
   set_cursor_type(22, 0);
   save_screen(work_image);
-  read_window_path(painter.ui_file_name, 13, ui_image, 1, 1, 9, 46, 7, 17);
+  show_painter_window(kLineStyleMenuWindow);
   int16_t n = 1;
   int16_t key;
   for (;;) {

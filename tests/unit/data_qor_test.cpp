@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "harness.h"
+#include "painter/windows.h"
 
 namespace vemra::test {
 namespace {
 
-constexpr int kRecords = 15;
+constexpr int kRecords = painter_file_records();
 
 struct ScreenFile {
   std::vector<uint8_t> bytes;
@@ -34,6 +35,15 @@ struct ScreenFile {
     }
     return s;
   }
+  std::string text(PainterWindowId id) const {
+    const PainterWindow& w = kPainterWindows[id];
+    return text(w.record, w.top, w.left, w.bottom, w.right);
+  }
+  // The top line of a window's frame, where its page number stands.
+  std::string top_line(PainterWindowId id) const {
+    const PainterWindow& w = kPainterWindows[id];
+    return text(w.record, w.top, w.left, w.top, w.right);
+  }
 };
 
 ScreenFile load(const std::string& name) { return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)}; }
@@ -42,25 +52,18 @@ std::string where(int n, int r, int c) {
   return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " + std::to_string(c);
 }
 
-struct Rect {
-  int record, top, left, bottom, right;
-  const char* use;
-};
+// The framed windows of the painter's own file, as the painter shows them;
+// the whole-screen charts are checked on their own below.
+std::vector<PainterWindowId> framed_windows() {
+  std::vector<PainterWindowId> ids;
+  for (int i = 0; i < kPainterWindowCount; ++i)
+    if (!is_whole_screen(kPainterWindows[i])) ids.push_back(static_cast<PainterWindowId>(i));
+  return ids;
+}
 
-// The windows of the painter's own file, in record coordinates.
-const Rect kWindows[] = {
-    {1, 1, 1, 7, 29, "cannot open"},          {1, 1, 30, 7, 55, "past the end"},
-    {1, 8, 36, 14, 66, "recolour question"},  {1, 16, 1, 23, 42, "load dialog"},
-    {2, 1, 1, 16, 36, "help page 1"},         {2, 1, 39, 16, 74, "help page 2"},
-    {3, 1, 1, 19, 66, "help page 3"},         {4, 1, 1, 19, 66, "help page 4"},
-    {5, 1, 1, 19, 66, "help page 5"},         {6, 1, 1, 19, 66, "help page 6"},
-    {7, 1, 1, 19, 66, "help page 7"},         {8, 1, 1, 19, 66, "help page 8"},
-    {10, 1, 1, 24, 40, "reference page 1"},   {10, 1, 41, 24, 80, "reference page 2"},
-    {11, 1, 1, 24, 40, "reference page 3"},   {11, 1, 41, 24, 80, "reference page 4"},
-    {12, 1, 1, 24, 40, "reference page 5"},   {12, 1, 41, 8, 75, "save question"},
-    {12, 9, 41, 16, 75, "save dialog"},       {12, 17, 41, 24, 75, "cannot open for writing"},
-    {13, 1, 1, 9, 46, "line style menu"},     {13, 11, 1, 20, 74, "note window"},
-};
+bool is_message(PainterWindowId id) {
+  return id == kCannotOpenWindow || id == kPastTheEndWindow || id == kNotWritableWindow;
+}
 
 // Cells the painter writes in colours of its own, whatever the file: the
 // record keeps them blank in those colours so the window looks the same
@@ -87,44 +90,48 @@ class QorFile : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     f = load(GetParam());
-    ASSERT_EQ(f.bytes.size(), 15u * 4000u);
+    ASSERT_EQ(f.bytes.size(), static_cast<size_t>(kRecords) * 4000u);
   }
   bool colour() const { return std::string(GetParam()) == "QOR.SCR"; }
   ScreenFile f;
 };
 
-bool inside(const Rect& w, int n, int r, int c) {
+bool inside(const PainterWindow& w, int n, int r, int c) {
   return w.record == n && r >= w.top && r <= w.bottom && c >= w.left && c <= w.right;
 }
 
 TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
   const std::set<uint8_t> v = {0xB3, 0xBA}, h = {0xC4, 0xCD};
-  for (const Rect& w : kWindows) {
+  std::set<int> window_records;
+  for (PainterWindowId id : framed_windows()) {
+    const PainterWindow& w = kPainterWindows[id];
     const int n = w.record;
-    EXPECT_TRUE(f.ch(n, w.top, w.left) == 0xC9 || f.ch(n, w.top, w.left) == 0xDA) << w.use;
-    EXPECT_TRUE(f.ch(n, w.top, w.right) == 0xBB || f.ch(n, w.top, w.right) == 0xBF) << w.use;
-    EXPECT_TRUE(f.ch(n, w.bottom, w.left) == 0xC8 || f.ch(n, w.bottom, w.left) == 0xC0) << w.use;
-    EXPECT_TRUE(f.ch(n, w.bottom, w.right) == 0xBC || f.ch(n, w.bottom, w.right) == 0xD9) << w.use;
+    window_records.insert(n);
+    EXPECT_TRUE(f.ch(n, w.top, w.left) == 0xC9 || f.ch(n, w.top, w.left) == 0xDA) << w.name;
+    EXPECT_TRUE(f.ch(n, w.top, w.right) == 0xBB || f.ch(n, w.top, w.right) == 0xBF) << w.name;
+    EXPECT_TRUE(f.ch(n, w.bottom, w.left) == 0xC8 || f.ch(n, w.bottom, w.left) == 0xC0) << w.name;
+    EXPECT_TRUE(f.ch(n, w.bottom, w.right) == 0xBC || f.ch(n, w.bottom, w.right) == 0xD9) << w.name;
     for (int r = w.top + 1; r < w.bottom; ++r) {
-      EXPECT_TRUE(v.count(f.ch(n, r, w.left))) << w.use << " " << where(n, r, w.left);
-      EXPECT_TRUE(v.count(f.ch(n, r, w.right))) << w.use << " " << where(n, r, w.right);
+      EXPECT_TRUE(v.count(f.ch(n, r, w.left))) << w.name << " " << where(n, r, w.left);
+      EXPECT_TRUE(v.count(f.ch(n, r, w.right))) << w.name << " " << where(n, r, w.right);
     }
     for (int c = w.left + 1; c < w.right; ++c)
-      EXPECT_TRUE(h.count(f.ch(n, w.bottom, c))) << w.use << " " << where(n, w.bottom, c);
-    EXPECT_TRUE(h.count(f.ch(n, w.top, w.left + 1))) << w.use;
+      EXPECT_TRUE(h.count(f.ch(n, w.bottom, c))) << w.name << " " << where(n, w.bottom, c);
+    EXPECT_TRUE(h.count(f.ch(n, w.top, w.left + 1))) << w.name;
     // Something to read inside, and the frame's cells share the window's
     // background, so no part of the record outside it shows.
     int letters = 0;
     for (int r = w.top + 1; r < w.bottom; ++r)
       for (int c = w.left + 1; c < w.right; ++c) letters += std::isalpha(f.ch(n, r, c)) != 0;
-    if (std::string(w.use) != "note window") { EXPECT_GT(letters, 20) << w.use; }
+    if (id != kNoteWindow) { EXPECT_GT(letters, 20) << w.name; }
   }
   // Nothing of a window record lies outside its windows.
-  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13})
+  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}));
+  for (int n : window_records)
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
         bool in = false;
-        for (const Rect& w : kWindows) in |= inside(w, n, r, c);
+        for (PainterWindowId id : framed_windows()) in |= inside(kPainterWindows[id], n, r, c);
         if (!in) { EXPECT_TRUE(f.blank(n, r, c)) << where(n, r, c); }
       }
 }
@@ -232,10 +239,9 @@ INSTANTIATE_TEST_SUITE_P(ColourAndBw, QorFile, ::testing::Values("QOR.SCR", "QOR
 TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   ScreenFile f = load("QOR.SCR");
   ASSERT_EQ(f.bytes.size(), 60000u);
-  std::string help = f.text(2, 1, 1, 16, 36) + f.text(2, 1, 39, 16, 74), ref;
-  for (int n = 3; n <= 8; ++n) help += f.text(n, 1, 1, 19, 66);
-  for (int n = 10; n <= 11; ++n) ref += f.text(n, 1, 1, 24, 40) + f.text(n, 1, 41, 24, 80);
-  ref += f.text(12, 1, 1, 24, 40);
+  std::string help, ref;
+  for (PainterWindowId id : kHelpPages) help += f.text(id);
+  for (PainterWindowId id : kReferencePages) ref += f.text(id);
   const std::string left = "Ctrl-\x1B", right = "Ctrl-\x1A";
   const std::vector<std::string> keys = {
       "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Home", "End", "PgUp", "PgDn",
@@ -255,23 +261,15 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
     EXPECT_NE(help.find(k), std::string::npos) << "help pages lack the command" << k;
   EXPECT_NE(help.find("Type Exit to return to"), std::string::npos);
   // Page numbers in the top frames, in the order the painter shows them.
-  auto top = [&](int n, int left, int right) { return f.text(n, 1, left, 1, right); };
-  EXPECT_NE(top(2, 1, 36).find("1 of 8"), std::string::npos);
-  EXPECT_NE(top(2, 39, 74).find("2 of 8"), std::string::npos);
-  for (int n = 3; n <= 8; ++n)
-    EXPECT_NE(top(n, 1, 66).find(std::to_string(n) + " of 8"), std::string::npos) << "record " << n;
-  EXPECT_NE(top(10, 1, 40).find("1 of 5"), std::string::npos);
-  EXPECT_NE(top(10, 41, 80).find("2 of 5"), std::string::npos);
-  EXPECT_NE(top(11, 1, 40).find("3 of 5"), std::string::npos);
-  EXPECT_NE(top(11, 41, 80).find("4 of 5"), std::string::npos);
-  EXPECT_NE(top(12, 1, 40).find("5 of 5"), std::string::npos);
+  for (int page = 1; page <= 8; ++page)
+    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 8"), std::string::npos)
+        << "help page " << page;
+  for (int page = 1; page <= 5; ++page)
+    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 5"), std::string::npos)
+        << "reference page " << page;
   // Every message window names the key that goes on.
-  for (const Rect& w : kWindows) {
-    std::string use = w.use;
-    if (use == "cannot open" || use == "past the end" || use == "cannot open for writing") {
-      EXPECT_NE(f.text(w.record, w.top, w.left, w.bottom, w.right).find("ny key"), std::string::npos) << use;
-    }
-  }
+  for (PainterWindowId id : framed_windows())
+    if (is_message(id)) { EXPECT_NE(f.text(id).find("ny key"), std::string::npos) << kPainterWindows[id].name; }
 }
 
 // A PAUSE number counts only when it fills the name's last five places;
@@ -280,12 +278,12 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
 TEST(QorManual, MacroPagesExplainThePauseNumberAndTheMenuItsDigits) {
   for (const char* name : {"QOR.SCR", "QOR.BW"}) {
     ScreenFile f = load(name);
-    std::string help8 = f.text(8, 1, 1, 19, 66), ref5 = f.text(12, 1, 1, 24, 40);
+    std::string help8 = f.text(kHelpPage8Window), ref5 = f.text(kReferencePage5Window);
     EXPECT_NE(help8.find("last five places"), std::string::npos) << name;
     EXPECT_NE(help8.find("{PAUSE    2}"), std::string::npos) << name;
     EXPECT_NE(help8.find("{PAUSE 2}"), std::string::npos) << name << ": the short form that waits nothing";
     EXPECT_NE(ref5.find("5 places: {PAUSE    2}"), std::string::npos) << name;
-    EXPECT_NE(f.text(13, 1, 1, 9, 46).find("1-9 or 0 (for 10)"), std::string::npos) << name;
+    EXPECT_NE(f.text(kLineStyleMenuWindow).find("1-9 or 0 (for 10)"), std::string::npos) << name;
   }
 }
 

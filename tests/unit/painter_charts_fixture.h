@@ -1,6 +1,6 @@
 // Fixture for the painter's colour, line-style, block and line-drawing
-// operations: a fresh machine, the painter state as painter_main sets it, and
-// a small QOR.SCR in a private current directory whose records 1, 9, 13, 14
+// operations: a fresh machine, the painter started as painter_main starts it
+// (no arguments: a blank "New File"), and a small QOR.SCR in a private current directory whose records 1, 9, 13, 14
 // and 15 have recognisable contents, with the cells the markers cover blank
 // in the colours the markers are erased with.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "painter/painter.h"
+#include "painter/painter_main.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 
@@ -41,18 +42,10 @@ class ChartsTest : public PcTest {
     PcTest::SetUp();
     painter = PainterState{};
     line_chars = LineCharSet{};
-    painter.cur_row = 1;
-    painter.cur_col = 1;
-    painter.cur_fg = 7;
-    painter.cur_bg = 0;
-    painter.right_margin = 80;
-    painter.bottom_margin = 24;
-    std::strcpy(painter.file_name, "New File");
-    painter.record_no = 1;
-    std::strcpy(painter.ui_file_name, "QOR.SCR");
-    painter.prompt_fg = 0;
-    painter.prompt_bg = 3;
     write_ui_file();
+    char name[] = "qor";
+    char* argv[] = {name, nullptr};
+    painter_start(1, argv);
   }
 
   static void write_ui_file() {

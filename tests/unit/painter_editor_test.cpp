@@ -318,6 +318,44 @@ TEST_F(EditorTest, NamedFileAtStartUp) {
   }
 }
 
+// The start-up alone leaves the screen and the state exactly as the
+// editing loop first finds them, and reads no key but a message's.
+TEST_F(EditorTest, StartUpAloneIsWhatTheEditingLoopFirstShows) {
+  write_pictures("SCREENS.SCR", 3);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"SCREENS.SCR", "2", "/S"}, {"SCREENS.SCR", "9"}}) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args[0] + " " + args[1]);
+    const bool message = args.size() == 2;  // past the end: a key goes on
+    std::memset(&painter, 0, sizeof painter);
+    spy_->shots.clear();
+    if (message) keys_then({letter('k')});
+    keys_then({pk::alt_f10});
+    run_painter(args);
+    auto w = waits();
+    ASSERT_GE(w.size(), message ? 2u : 1u);
+    const Screen first = w[message ? 1 : 0];
+    const int16_t record_no = painter.record_no, count = painter.record_count, snow = snow_check;
+    const std::string file = painter.file_name;
+
+    std::memset(&painter, 0, sizeof painter);
+    fill_screen([](int, int) -> uint16_t { return 'z' | 0x4E << 8; });
+    spy_->shots.clear();
+    // Only the message's key: a start-up that read one more would run out.
+    if (message) keys_then({letter('k')});
+    start_painter(args);
+    EXPECT_EQ(waits().size(), message ? 1u : 0u);
+    EXPECT_EQ(keys().keys_left(), 0u);
+    EXPECT_EQ(now(), first);
+    EXPECT_EQ(painter.file_name, file);
+    EXPECT_EQ(painter.record_no, record_no);
+    EXPECT_EQ(painter.record_count, count);
+    EXPECT_EQ(snow_check, snow);
+    EXPECT_EQ(painter.cur_row, 1);
+    EXPECT_EQ(painter.cur_col, 1);
+    EXPECT_EQ(painter.right_margin, 80);
+  }
+}
+
 TEST_F(EditorTest, PartialRecordAtTheEndIsNeverAScreen) {
   auto pics = write_pictures("PART.SCR", 3);
   auto bytes = read_file("PART.SCR");

@@ -92,15 +92,26 @@ class PainterTest : public DemoTest {
     keys_then(std::vector<pc::ScriptedKey>(ks));
   }
 
-  // painter_main with these arguments (argument 0 is added).
+  // painter_main, or only its start-up, with these arguments (argument 0
+  // is added).
   int16_t run_painter(std::vector<std::string> args = {}) {
+    return with_argv(std::move(args), painter_main);
+  }
+  void start_painter(std::vector<std::string> args = {}) {
+    with_argv(std::move(args), [](int16_t argc, char** argv) -> int16_t {
+      painter_start(argc, argv);
+      return 0;
+    });
+  }
+  template <class F>
+  static int16_t with_argv(std::vector<std::string> args, F entry) {
     args.insert(args.begin(), "qor");
     std::vector<std::vector<char>> text;
     for (const auto& a : args) text.emplace_back(a.c_str(), a.c_str() + a.size() + 1);
     std::vector<char*> argv;
     for (auto& t : text) argv.push_back(t.data());
     argv.push_back(nullptr);
-    return painter_main(static_cast<int16_t>(args.size()), argv.data());
+    return entry(static_cast<int16_t>(args.size()), argv.data());
   }
 
   // The first screen the painter waited on that shows this window of a
