@@ -788,15 +788,30 @@ void TerminalBackend::hand_keys_to_shell() {
   while (keys_buffered() > 0) keys.push_back(bios_read_key());
   std::string raw = pending_;
   pending_.clear();
+  // What is there now, up to what the program itself would hold: a paste or
+  // a flood still coming in is not waited out.
+  bool flood = false;
   for (;;) {
     struct pollfd pfd = {in_fd_, POLLIN, 0};
     if (::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    if (raw.size() >= kMaxPendingBytes) {
+      flood = true;
+      break;
+    }
     char buf[512];
-    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    ssize_t n = ::read(in_fd_, buf, std::min(sizeof buf, kMaxPendingBytes - raw.size()));
     if (n <= 0) break;
     raw.append(buf, static_cast<size_t>(n));
   }
   if (keys.empty() && raw.empty()) return;
+  if (flood) {
+    // The rest waits in the terminal ahead of anything queued now, so
+    // nothing is queued: the interpreter reads the rest, and what the
+    // program holds stays the program's, each in its order.
+    for (uint16_t k : keys) push_key(static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+    pending_ = raw;
+    return;
+  }
   const struct termios& cooked = g_saved_termios;
   std::string bytes;
   for (uint16_t k : keys) bytes += key_bytes_for_shell(k, cooked.c_cc[VERASE]);
@@ -822,8 +837,33 @@ void TerminalBackend::hand_keys_to_shell() {
   }
 }
 
+// Waits for the interpreter to end (or, with no_hang, looks whether it
+// has: false while it runs). One stopped by Ctrl-Z, which it did not take
+// for itself, is put back to work: there is no job control here to bring it
+// back, and the program would wait for it for ever.
+static bool reap_interpreter(pid_t pid, int* status, bool no_hang) {
+  for (;;) {
+    pid_t w = waitpid(pid, status, WUNTRACED | (no_hang ? WNOHANG : 0));
+    if (w < 0 && errno == EINTR) continue;
+    if (w == pid && WIFSTOPPED(*status)) {
+      ::kill(pid, SIGCONT);
+      continue;
+    }
+    return w != 0;
+  }
+}
+
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
+  // Ctrl-C, Ctrl-\ and Ctrl-Z, typed in the shell or still arriving in a
+  // paste, are for the shell, never for this program: ignored from before
+  // the terminal is cooked until after it is raw again.
+  struct sigaction ignore {}, old_int, old_quit, old_tstp;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  sigaction(SIGTSTP, &ignore, &old_tstp);
   // No last frame: the alternate screen goes and the shell's is cleared.
   leave_terminal();
   hand_keys_to_shell();
@@ -889,14 +929,6 @@ int TerminalBackend::run_interpreter(const char* program) {
   if (dos_prompt && (is_bash || is_zsh)) argv.push_back(norc.data());
   argv.push_back(nullptr);
 
-  // Ctrl-C and Ctrl-Z in the shell are for the shell, not for this program.
-  struct sigaction ignore {}, old_int, old_quit, old_tstp;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  sigaction(SIGTSTP, &ignore, &old_tstp);
-
   int status_pipe[2];
   int result = -1;
   if (pipe2(status_pipe, O_CLOEXEC) == 0) {
@@ -921,13 +953,24 @@ int TerminalBackend::run_interpreter(const char* program) {
     }
     close(status_pipe[1]);
     if (pid > 0) {
-      int err = 0;
-      ssize_t n;
-      while ((n = ::read(status_pipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+      // Until the child has started the interpreter (the pipe closes) or
+      // failed to (it writes errno). Looked in on meanwhile: a Ctrl-Z may
+      // stop it even before it starts the interpreter.
+      int err = 0, status = 0;
+      ssize_t n = 0;
+      bool ended = false;
+      for (;;) {
+        struct pollfd pfd = {status_pipe[0], POLLIN, 0};
+        int r = ::poll(&pfd, 1, 100);
+        if (r > 0) {
+          while ((n = ::read(status_pipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+          }
+          break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (!ended) ended = reap_interpreter(pid, &status, true);
       }
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      if (!ended) reap_interpreter(pid, &status, false);
       if (n <= 0) result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     close(status_pipe[0]);
@@ -939,11 +982,11 @@ int TerminalBackend::run_interpreter(const char* program) {
   sigaction(SIGTTOU, &ignore, &old_ttou);
   if (tcgetpgrp(in_fd_) != getpgrp()) tcsetpgrp(in_fd_, getpgrp());
   sigaction(SIGTTOU, &old_ttou, nullptr);
+
+  enter_terminal();
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   sigaction(SIGTSTP, &old_tstp, nullptr);
-
-  enter_terminal();
   check_size(false);
   present(true);
   advance_emulated_to(real_ns());
@@ -958,6 +1001,9 @@ void TerminalBackend::exit_program(int status) {
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
     // With one screen only, what the last frame showed is still there.
     if (g_no_alternate_screen) rows = "\x1b[H\x1b[J" + rows;
+    // Cooked again, the terminal would turn Ctrl-C, Ctrl-\ and Ctrl-Z still
+    // arriving (a paste) into signals: the program ends with its own status.
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) std::signal(sig, SIG_IGN);
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());
