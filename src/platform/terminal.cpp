@@ -98,11 +98,31 @@ void leave_now() {
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
 }
 
+// When raw mode last came back (CLOCK_MONOTONIC); written with the signals
+// that read it blocked.
+struct timespec g_raw_since;
+
 void enter_now() {
   if (g_in_terminal) return;
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_raw_termios);
+  clock_gettime(CLOCK_MONOTONIC, &g_raw_since);
   write_all_raw(g_out_fd, g_enter_seq, g_enter_len);
   g_in_terminal = 1;
+}
+
+// Whether a Ctrl-C, Ctrl-\ or Ctrl-Z signal comes late from the terminal:
+// the line discipline takes a key typed while the terminal was cooked, but
+// may send its signal only after raw mode is back (it lets go of the
+// terminal's settings before it signals and flushes). Such a key was typed
+// for the shell, not for this program. In raw mode the terminal itself sends
+// none of these, so one sent by the kernel soon after raw mode came back is
+// such a late one; kill(1) and the like still work as ever.
+bool late_terminal_signal(const siginfo_t* info) {
+  if (!info || info->si_code != SI_KERNEL || !g_in_terminal) return false;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec - g_raw_since.tv_sec < 1 ||
+         (now.tv_sec - g_raw_since.tv_sec == 1 && now.tv_nsec < g_raw_since.tv_nsec);
 }
 
 // Signals whose default action ends the process, besides the crashes below
@@ -161,15 +181,21 @@ void on_ending_signal(int sig) {
   reraise(sig);
 }
 
-void on_stop_signal(int) {
+void on_interrupt_signal(int sig, siginfo_t* info, void*) {
+  if (late_terminal_signal(info)) return;
+  on_ending_signal(sig);
+}
+
+void on_stop_signal(int, siginfo_t* info, void*) {
+  if (late_terminal_signal(info)) return;
   int saved_errno = errno;
   bool was_in = g_in_terminal;
   leave_now();
   reraise(SIGTSTP);  // stops here until SIGCONT
   struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
+  sa.sa_sigaction = on_stop_signal;
   sa.sa_mask = g_writing_mask;
-  sa.sa_flags = SA_RESTART | SA_ONSTACK;
+  sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
   sigaction(SIGTSTP, &sa, nullptr);
   if (was_in) {
     enter_now();
@@ -198,14 +224,24 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
-void install_handler(int sig, void (*handler)(int), int flags) {
+void install_handler(int sig, void (*handler)(int), void (*info_handler)(int, siginfo_t*, void*),
+                     int flags) {
   struct sigaction sa {};
-  sa.sa_handler = handler;
+  if (info_handler) {
+    sa.sa_sigaction = info_handler;
+    flags |= SA_SIGINFO;
+  } else {
+    sa.sa_handler = handler;
+  }
   sa.sa_mask = g_writing_mask;
   // On a stack of its own: a crash from a stack overflow still gives the
   // terminal back.
   sa.sa_flags = flags | SA_ONSTACK;
   if (sigaction(sig, &sa, nullptr) == 0) sigaddset(&g_handled, sig);
+}
+
+void install_handler(int sig, void (*handler)(int), int flags) {
+  install_handler(sig, handler, nullptr, flags);
 }
 
 bool ignored_at_start(int sig) {
@@ -231,10 +267,14 @@ void install_signal_handlers() {
   for (int s : kJobSignals) sigaddset(&g_writing_mask, s);
   for_each_ending_signal([](int s) { sigaddset(&g_writing_mask, s); });
   for_each_ending_signal([](int s) {
-    if (!ignored_at_start(s)) install_handler(s, on_ending_signal, 0);
+    if (ignored_at_start(s)) return;
+    if (s == SIGINT || s == SIGQUIT)
+      install_handler(s, nullptr, on_interrupt_signal, 0);
+    else
+      install_handler(s, on_ending_signal, 0);
   });
   for (int s : kCrashSignals) install_handler(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
-  install_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+  install_handler(SIGTSTP, nullptr, on_stop_signal, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
 }
