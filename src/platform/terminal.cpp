@@ -379,6 +379,44 @@ std::string locale_charset(std::string* variable) {
   return codeset.substr(0, codeset.find('@'));
 }
 
+std::vector<std::string> size_notice_lines(const std::string& program, int rows, int cols) {
+  if (rows <= 0 || cols <= 0) return {};
+  const std::string size = std::to_string(cols) + " columns and " + std::to_string(rows) + " rows";
+  const std::string small = std::to_string(cols) + " x " + std::to_string(rows);
+  std::vector<std::string> full = {
+      program + " needs a terminal of at least 80 columns and 25 rows;",
+      "this one has " + size + ".",
+      "",
+      "Please make the window larger (or the font smaller),",
+      "and the program goes on where it was.",
+      "",
+      "Ctrl-C quits."};
+  bool fits = static_cast<size_t>(rows) >= full.size();
+  for (const std::string& line : full) fits = fits && line.size() <= static_cast<size_t>(cols);
+  if (fits) return full;
+  // Smaller: one line for each thing to say, the size needed first, each
+  // said as fully as the width allows and cut at it when even the shortest
+  // is too wide.
+  const std::vector<std::vector<std::string>> compact = {
+      {program + " needs at least 80 x 25;", "needs 80 x 25;", "needs 80x25", "80x25"},
+      {"this one is " + small + ".", "this is " + small + ".", "now " + small,
+       std::to_string(cols) + "x" + std::to_string(rows)},
+      {"Please make it larger.", "Make it larger.", "larger"},
+      {"Ctrl-C quits.", "^C quits"}};
+  std::vector<std::string> lines;
+  for (const auto& choices : compact) {
+    if (lines.size() >= static_cast<size_t>(rows)) break;
+    std::string line = choices.back().substr(0, static_cast<size_t>(cols));
+    for (const std::string& c : choices)
+      if (c.size() <= static_cast<size_t>(cols)) {
+        line = c;
+        break;
+      }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
                                  HostClock* clock)
     : program_(program_name ? program_name : "vemra"),
@@ -658,14 +696,13 @@ void TerminalBackend::check_size(bool first) {
 
 void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   for (;;) {
-    char notice[512];
-    std::snprintf(notice, sizeof notice,
-                  "\x1b[0m\x1b[H\x1b[2J%s needs a terminal of at least 80 columns and 25 rows;"
-                  "\r\nthis one has %d columns and %d rows.\r\n\r\n"
-                  "Please make the window larger (or the font smaller),\r\n"
-                  "and the program goes on where it was.\r\n\r\n"
-                  "Ctrl-C quits.",
-                  program_.c_str(), cols, rows);
+    // Each line in its own row, autowrap off: nothing wraps or scrolls the
+    // first lines away, whatever the size.
+    std::string notice = "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
+    std::vector<std::string> lines = size_notice_lines(program_, rows, cols);
+    for (size_t i = 0; i < lines.size(); ++i)
+      notice += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+    notice += "\x1b[?7h";
     write_out(notice);
     renderer_.invalidate(term_rows_, term_cols_);
     presented_once_ = false;
@@ -709,19 +746,25 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
 // than keep_ns is owed. Keys typed meanwhile reach the BIOS buffer, as the
 // keyboard interrupt would put them there.
 void TerminalBackend::settle_clock(uint64_t keep_ns) {
-  for (;;) {
+  auto owed = [this]() -> uint64_t {
     uint64_t now = real_ns();
     uint64_t emu = emulated_ns();
-    if (emu <= now) {
-      // The host was slower than the PC (or the program waited): emulated
-      // time never lags real time.
-      advance_emulated_to(now);
-      return;
-    }
-    uint64_t owed = emu - now;
-    if (owed < keep_ns) return;  // carried on
+    if (emu > now) return emu - now;
+    // The host was slower than the PC (or the program waited): emulated
+    // time never lags real time.
+    advance_emulated_to(now);
+    return 0;
+  };
+  for (;;) {
+    uint64_t due = owed();
+    if (due == 0 || due < keep_ns) return;  // carried on
     present(false);
-    if (wait_for_input(static_cast<int64_t>(owed))) read_input(false);
+    // Drawing the frame took host time as well: only what is still owed
+    // after it is slept, or every frame would add its drawing to the PC's
+    // time.
+    uint64_t left = owed();
+    if (left == 0) return;
+    if (wait_for_input(static_cast<int64_t>(left))) read_input(false);
     service_events();
   }
 }

@@ -113,28 +113,33 @@ done
 # Random bytes into the phone field: among them Alt-1 (the escape), the
 # three signalling bytes, and keys that move in the form, leave it or take
 # the demonstration anywhere, up to its exit sequence. Whatever they do, no
-# signal of theirs ends or stops the program.
-start_job "$vemra"
-pid="$(wait_pid)"
-e2e_demo_to_menu
-e2e_send d
-e2e_wait_for "A mailing-list form"
-e2e_send Space
-e2e_wait_for "Enter the full name."
-e2e_send Enter Enter Enter Enter Enter
-e2e_wait_for "Enter the phone number."
-LC_ALL=C awk 'BEGIN { srand(1985); for (i = 0; i < 100000; i++) printf "%c", int(rand() * 256) }' \
-  >"$E2E_DIR/paste"
-paste_file "$E2E_DIR/paste"
-for ((i = 0; i < 250; i++)); do
-  if ! running "$pid"; then
-    # Ended: only by its own exit, with its own status.
-    sleep 0.5
-    status="$(cat "$E2E_DIR/status" 2>/dev/null)"
-    [ -n "$status" ] || e2e_fail "random paste: the program was stopped"
-    [ "$status" -lt 128 ] || e2e_fail "random paste: the program was ended by signal $((status - 128))"
-    break
-  fi
-  sleep 0.02
+# signal of theirs ends or stops the program. (With these seeds the bytes
+# do reach an escape with signalling bytes still to come.)
+for seed in 2 4; do
+  start_job "$vemra"
+  pid="$(wait_pid)"
+  e2e_demo_to_menu
+  e2e_send d
+  e2e_wait_for "A mailing-list form"
+  e2e_send Space
+  e2e_wait_for "Enter the full name."
+  e2e_send Enter Enter Enter Enter Enter
+  e2e_wait_for "Enter the phone number."
+  LC_ALL=C awk -v seed="$seed" \
+    'BEGIN { srand(seed); for (i = 0; i < 100000; i++) printf "%c", int(rand() * 256) }' \
+    >"$E2E_DIR/paste"
+  paste_file "$E2E_DIR/paste"
+  for ((i = 0; i < 250; i++)); do
+    if ! running "$pid"; then
+      # Ended: only by its own exit, with its own status.
+      sleep 0.5
+      status="$(cat "$E2E_DIR/status" 2>/dev/null)"
+      [ -n "$status" ] || e2e_fail "random paste $seed: the program was stopped or its job ended"
+      [ "$status" -lt 128 ] || e2e_fail "random paste $seed: the program was ended by signal $((status - 128))"
+      break
+    fi
+    sleep 0.02
+  done
+  e2e_tmux kill-server
 done
 echo "shell signals: ok"
