@@ -637,8 +637,9 @@ struct Effect {
 };
 
 void pace_section() {
-  std::printf("Time of the screen effects at the original pace: the model of a 4.77 MHz PC/XT "
-              "(docs/pace.md) and the wall clock on the terminal\n\n");
+  std::printf("Time of the screen effects at the original pace, with a picture on the screen: "
+              "the model of a 4.77 MHz PC/XT (docs/pace.md) and the wall clock on the "
+              "terminal\n\n");
   table_begin("terminal-pace");
   std::printf("| effect | adapter, path | PC/XT model | measured | measured / model |\n"
               "|---|---|---|---|---|\n");
@@ -670,18 +671,32 @@ void pace_section() {
       {"BIOS scroll, 25 rows by one line (20 in a row)", true, 0, 20,
        [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
   };
+  // Measured with a picture on the screen, as the programs run them: every
+  // frame then has cells to draw, and drawing takes the host time. Runs take
+  // turns with the record and a second picture (its letters moved on by
+  // one), so that each full-screen write changes every cell.
+  uint8_t other[4000];
+  std::memcpy(other, record, sizeof other);
+  for (int i = 0; i < 4000; i += 2)
+    if (other[i] > ' ') other[i] = static_cast<uint8_t>(other[i] == 0xFF ? 0x21 : other[i] + 1);
   for (const Effect& e : effects) {
-    uint8_t image[4000];
+    uint8_t image[4000], image2[4000];
     std::memcpy(image, record, sizeof image);
+    std::memcpy(image2, other, sizeof image2);
+    auto run_all = [&] {
+      for (int i = 0; i < e.runs; ++i) e.run(i % 2 ? image2 : image, file.c_str());
+    };
     pc::Settings settings;
     settings.monochrome = e.mono;
     // The model: emulated time on the headless backend, from the top of a frame.
     pc::HeadlessBackend headless;
     pc::install_backend(&headless, settings);
     snow_check = e.snow;
-    pc::advance_emulated_to(pc::kRasterFrameNs);
+    show_image(other);
+    pc::advance_emulated_to(pc::emulated_ns() + pc::kRasterFrameNs -
+                            pc::emulated_ns() % pc::kRasterFrameNs);
     uint64_t before = pc::emulated_ns();
-    for (int i = 0; i < e.runs; ++i) e.run(image, file.c_str());
+    run_all();
     double model = static_cast<double>(pc::emulated_ns() - before) / 1e9 / e.runs;
     pc::install_backend(nullptr, pc::Settings{});
     // The terminal: the same runs by the wall clock, between two clock
@@ -692,10 +707,11 @@ void pace_section() {
       unsetenv("VEMRA_ADAPTER");
     std::string out = on_terminal([&] {
       snow_check = e.snow;
+      show_image(other);
       float t;
       seconds_now(&t);
       double w0 = wall_seconds();
-      for (int i = 0; i < e.runs; ++i) e.run(image, file.c_str());
+      run_all();
       seconds_now(&t);
       return std::to_string((wall_seconds() - w0) / e.runs);
     });

@@ -99,11 +99,31 @@ void leave_now() {
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
 }
 
+// When raw mode last came back (CLOCK_MONOTONIC); written with the signals
+// that read it blocked.
+struct timespec g_raw_since;
+
 void enter_now() {
   if (g_in_terminal) return;
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_raw_termios);
+  clock_gettime(CLOCK_MONOTONIC, &g_raw_since);
   write_all_raw(g_out_fd, g_enter_seq, g_enter_len);
   g_in_terminal = 1;
+}
+
+// Whether a Ctrl-C, Ctrl-\ or Ctrl-Z signal comes late from the terminal:
+// the line discipline takes a key typed while the terminal was cooked, but
+// may send its signal only after raw mode is back (it lets go of the
+// terminal's settings before it signals and flushes). Such a key was typed
+// for the shell, not for this program. In raw mode the terminal itself sends
+// none of these, so one sent by the kernel soon after raw mode came back is
+// such a late one; kill(1) and the like still work as ever.
+bool late_terminal_signal(const siginfo_t* info) {
+  if (!info || info->si_code != SI_KERNEL || !g_in_terminal) return false;
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec - g_raw_since.tv_sec < 1 ||
+         (now.tv_sec - g_raw_since.tv_sec == 1 && now.tv_nsec < g_raw_since.tv_nsec);
 }
 
 // Signals whose default action ends the process, besides the crashes below
@@ -162,15 +182,21 @@ void on_ending_signal(int sig) {
   reraise(sig);
 }
 
-void on_stop_signal(int) {
+void on_interrupt_signal(int sig, siginfo_t* info, void*) {
+  if (late_terminal_signal(info)) return;
+  on_ending_signal(sig);
+}
+
+void on_stop_signal(int, siginfo_t* info, void*) {
+  if (late_terminal_signal(info)) return;
   int saved_errno = errno;
   bool was_in = g_in_terminal;
   leave_now();
   reraise(SIGTSTP);  // stops here until SIGCONT
   struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
+  sa.sa_sigaction = on_stop_signal;
   sa.sa_mask = g_writing_mask;
-  sa.sa_flags = SA_RESTART | SA_ONSTACK;
+  sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
   sigaction(SIGTSTP, &sa, nullptr);
   if (was_in) {
     enter_now();
@@ -199,14 +225,24 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
-void install_handler(int sig, void (*handler)(int), int flags) {
+void install_handler(int sig, void (*handler)(int), void (*info_handler)(int, siginfo_t*, void*),
+                     int flags) {
   struct sigaction sa {};
-  sa.sa_handler = handler;
+  if (info_handler) {
+    sa.sa_sigaction = info_handler;
+    flags |= SA_SIGINFO;
+  } else {
+    sa.sa_handler = handler;
+  }
   sa.sa_mask = g_writing_mask;
   // On a stack of its own: a crash from a stack overflow still gives the
   // terminal back.
   sa.sa_flags = flags | SA_ONSTACK;
   if (sigaction(sig, &sa, nullptr) == 0) sigaddset(&g_handled, sig);
+}
+
+void install_handler(int sig, void (*handler)(int), int flags) {
+  install_handler(sig, handler, nullptr, flags);
 }
 
 bool ignored_at_start(int sig) {
@@ -232,10 +268,14 @@ void install_signal_handlers() {
   for (int s : kJobSignals) sigaddset(&g_writing_mask, s);
   for_each_ending_signal([](int s) { sigaddset(&g_writing_mask, s); });
   for_each_ending_signal([](int s) {
-    if (!ignored_at_start(s)) install_handler(s, on_ending_signal, 0);
+    if (ignored_at_start(s)) return;
+    if (s == SIGINT || s == SIGQUIT)
+      install_handler(s, nullptr, on_interrupt_signal, 0);
+    else
+      install_handler(s, on_ending_signal, 0);
   });
   for (int s : kCrashSignals) install_handler(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
-  install_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+  install_handler(SIGTSTP, nullptr, on_stop_signal, SA_RESTART);
   install_handler(SIGCONT, on_continue, SA_RESTART);
   install_handler(SIGWINCH, on_resize, SA_RESTART);
 }
@@ -338,6 +378,44 @@ std::string locale_charset(std::string* variable) {
   if (!dot) return "";
   std::string codeset = dot + 1;
   return codeset.substr(0, codeset.find('@'));
+}
+
+std::vector<std::string> size_notice_lines(const std::string& program, int rows, int cols) {
+  if (rows <= 0 || cols <= 0) return {};
+  const std::string size = std::to_string(cols) + " columns and " + std::to_string(rows) + " rows";
+  const std::string small = std::to_string(cols) + " x " + std::to_string(rows);
+  std::vector<std::string> full = {
+      program + " needs a terminal of at least 80 columns and 25 rows;",
+      "this one has " + size + ".",
+      "",
+      "Please make the window larger (or the font smaller),",
+      "and the program goes on where it was.",
+      "",
+      "Ctrl-C quits."};
+  bool fits = static_cast<size_t>(rows) >= full.size();
+  for (const std::string& line : full) fits = fits && line.size() <= static_cast<size_t>(cols);
+  if (fits) return full;
+  // Smaller: one line for each thing to say, the size needed first, each
+  // said as fully as the width allows and cut at it when even the shortest
+  // is too wide.
+  const std::vector<std::vector<std::string>> compact = {
+      {program + " needs at least 80 x 25;", "needs 80 x 25;", "needs 80x25", "80x25"},
+      {"this one is " + small + ".", "this is " + small + ".", "now " + small,
+       std::to_string(cols) + "x" + std::to_string(rows)},
+      {"Please make it larger.", "Make it larger.", "larger"},
+      {"Ctrl-C quits.", "^C quits"}};
+  std::vector<std::string> lines;
+  for (const auto& choices : compact) {
+    if (lines.size() >= static_cast<size_t>(rows)) break;
+    std::string line = choices.back().substr(0, static_cast<size_t>(cols));
+    for (const std::string& c : choices)
+      if (c.size() <= static_cast<size_t>(cols)) {
+        line = c;
+        break;
+      }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
@@ -626,14 +704,13 @@ void TerminalBackend::check_size(bool first) {
 
 void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   for (;;) {
-    char notice[512];
-    std::snprintf(notice, sizeof notice,
-                  "\x1b[0m\x1b[H\x1b[2J%s needs a terminal of at least 80 columns and 25 rows;"
-                  "\r\nthis one has %d columns and %d rows.\r\n\r\n"
-                  "Please make the window larger (or the font smaller),\r\n"
-                  "and the program goes on where it was.\r\n\r\n"
-                  "Ctrl-C quits.",
-                  program_.c_str(), cols, rows);
+    // Each line in its own row, autowrap off: nothing wraps or scrolls the
+    // first lines away, whatever the size.
+    std::string notice = "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
+    std::vector<std::string> lines = size_notice_lines(program_, rows, cols);
+    for (size_t i = 0; i < lines.size(); ++i)
+      notice += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+    notice += "\x1b[?7h";
     write_out(notice);
     renderer_.invalidate(term_rows_, term_cols_);
     presented_once_ = false;
@@ -677,19 +754,25 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
 // than keep_ns is owed. Keys typed meanwhile reach the BIOS buffer, as the
 // keyboard interrupt would put them there.
 void TerminalBackend::settle_clock(uint64_t keep_ns) {
-  for (;;) {
+  auto owed = [this]() -> uint64_t {
     uint64_t now = real_ns();
     uint64_t emu = emulated_ns();
-    if (emu <= now) {
-      // The host was slower than the PC (or the program waited): emulated
-      // time never lags real time.
-      advance_emulated_to(now);
-      return;
-    }
-    uint64_t owed = emu - now;
-    if (owed < keep_ns) return;  // carried on
+    if (emu > now) return emu - now;
+    // The host was slower than the PC (or the program waited): emulated
+    // time never lags real time.
+    advance_emulated_to(now);
+    return 0;
+  };
+  for (;;) {
+    uint64_t due = owed();
+    if (due == 0 || due < keep_ns) return;  // carried on
     present(false);
-    if (wait_for_input(static_cast<int64_t>(owed))) read_input(false);
+    // Drawing the frame took host time as well: only what is still owed
+    // after it is slept, or every frame would add its drawing to the PC's
+    // time.
+    uint64_t left = owed();
+    if (left == 0) return;
+    if (wait_for_input(static_cast<int64_t>(left))) read_input(false);
     service_events();
   }
 }
@@ -796,15 +879,30 @@ void TerminalBackend::hand_keys_to_shell() {
   while (keys_buffered() > 0) keys.push_back(bios_read_key());
   std::string raw = pending_;
   pending_.clear();
+  // What is there now, up to what the program itself would hold: a paste or
+  // a flood still coming in is not waited out.
+  bool flood = false;
   for (;;) {
     struct pollfd pfd = {in_fd_, POLLIN, 0};
     if (::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    if (raw.size() >= kMaxPendingBytes) {
+      flood = true;
+      break;
+    }
     char buf[512];
-    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    ssize_t n = ::read(in_fd_, buf, std::min(sizeof buf, kMaxPendingBytes - raw.size()));
     if (n <= 0) break;
     raw.append(buf, static_cast<size_t>(n));
   }
   if (keys.empty() && raw.empty()) return;
+  if (flood) {
+    // The rest waits in the terminal ahead of anything queued now, so
+    // nothing is queued: the interpreter reads the rest, and what the
+    // program holds stays the program's, each in its order.
+    for (uint16_t k : keys) push_key(static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
+    pending_ = raw;
+    return;
+  }
   const struct termios& cooked = g_saved_termios;
   std::string bytes;
   for (uint16_t k : keys) bytes += key_bytes_for_shell(k, cooked.c_cc[VERASE]);
@@ -830,8 +928,33 @@ void TerminalBackend::hand_keys_to_shell() {
   }
 }
 
+// Waits for the interpreter to end (or, with no_hang, looks whether it
+// has: false while it runs). One stopped by Ctrl-Z, which it did not take
+// for itself, is put back to work: there is no job control here to bring it
+// back, and the program would wait for it for ever.
+static bool reap_interpreter(pid_t pid, int* status, bool no_hang) {
+  for (;;) {
+    pid_t w = waitpid(pid, status, WUNTRACED | (no_hang ? WNOHANG : 0));
+    if (w < 0 && errno == EINTR) continue;
+    if (w == pid && WIFSTOPPED(*status)) {
+      ::kill(pid, SIGCONT);
+      continue;
+    }
+    return w != 0;
+  }
+}
+
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
+  // Ctrl-C, Ctrl-\ and Ctrl-Z, typed in the shell or still arriving in a
+  // paste, are for the shell, never for this program: ignored from before
+  // the terminal is cooked until after it is raw again.
+  struct sigaction ignore {}, old_int, old_quit, old_tstp;
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  sigaction(SIGTSTP, &ignore, &old_tstp);
   // No last frame: the alternate screen goes and the shell's is cleared.
   leave_terminal();
   hand_keys_to_shell();
@@ -897,14 +1020,6 @@ int TerminalBackend::run_interpreter(const char* program) {
   if (dos_prompt && (is_bash || is_zsh)) argv.push_back(norc.data());
   argv.push_back(nullptr);
 
-  // Ctrl-C and Ctrl-Z in the shell are for the shell, not for this program.
-  struct sigaction ignore {}, old_int, old_quit, old_tstp;
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  sigaction(SIGTSTP, &ignore, &old_tstp);
-
   int status_pipe[2];
   int result = -1;
   if (pipe2(status_pipe, O_CLOEXEC) == 0) {
@@ -929,13 +1044,24 @@ int TerminalBackend::run_interpreter(const char* program) {
     }
     close(status_pipe[1]);
     if (pid > 0) {
-      int err = 0;
-      ssize_t n;
-      while ((n = ::read(status_pipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+      // Until the child has started the interpreter (the pipe closes) or
+      // failed to (it writes errno). Looked in on meanwhile: a Ctrl-Z may
+      // stop it even before it starts the interpreter.
+      int err = 0, status = 0;
+      ssize_t n = 0;
+      bool ended = false;
+      for (;;) {
+        struct pollfd pfd = {status_pipe[0], POLLIN, 0};
+        int r = ::poll(&pfd, 1, 100);
+        if (r > 0) {
+          while ((n = ::read(status_pipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+          }
+          break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (!ended) ended = reap_interpreter(pid, &status, true);
       }
-      int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      if (!ended) reap_interpreter(pid, &status, false);
       if (n <= 0) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     close(status_pipe[0]);
@@ -947,11 +1073,11 @@ int TerminalBackend::run_interpreter(const char* program) {
   sigaction(SIGTTOU, &ignore, &old_ttou);
   if (tcgetpgrp(in_fd_) != getpgrp()) tcsetpgrp(in_fd_, getpgrp());
   sigaction(SIGTTOU, &old_ttou, nullptr);
+
+  enter_terminal();
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   sigaction(SIGTSTP, &old_tstp, nullptr);
-
-  enter_terminal();
   check_size(false);
   present(true);
   advance_emulated_to(real_ns());
@@ -966,6 +1092,9 @@ void TerminalBackend::exit_program(int status) {
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
     // With one screen only, what the last frame showed is still there.
     if (g_no_alternate_screen) rows = "\x1b[H\x1b[J" + rows;
+    // Cooked again, the terminal would turn Ctrl-C, Ctrl-\ and Ctrl-Z still
+    // arriving (a paste) into signals: the program ends with its own status.
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) std::signal(sig, SIG_IGN);
     stop();
     // The last screen stays readable on the normal screen, as DOS leaves it.
     write_all_raw(out_fd_, rows.data(), rows.size());

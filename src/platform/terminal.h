@@ -55,6 +55,11 @@ std::string locale_charset(std::string* variable);
 // zsh has a prompt language of its own; every other shell gets sh's.
 std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh);
 
+// The notice shown while the terminal (rows x cols) is smaller than 80 x 25,
+// a line for each of its rows from the top: no more lines than rows, none
+// wider than cols, and the size needed always in the first.
+std::vector<std::string> size_notice_lines(const std::string& program, int rows, int cols);
+
 class TerminalBackend : public Backend {
  public:
   // Works on the terminal open as in_fd (keys) and out_fd (screen).

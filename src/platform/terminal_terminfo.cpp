@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/quote.h"
 #include "platform/terminal.h"
 
 // Last: their macros would rename our own identifiers.
@@ -20,6 +21,18 @@ std::string str_cap(const char* name) {
 }
 
 bool flag_cap(const char* name) { return tigetflag(name) > 0; }
+
+// The longest terminal name terminfo looks up.
+constexpr size_t kMostTermName = 512;
+// A name is shown whole up to this many characters, begun beyond it.
+constexpr size_t kMostShown = 64;
+
+// TERM as a message shows it: safe to print, and not a screenful.
+std::string shown_term(const std::string& term) {
+  if (term.size() <= kMostShown) return "'" + quote_text(term) + "'";
+  return "'" + quote_text(term.substr(0, kMostShown)) + "...' (" + std::to_string(term.size()) +
+         " characters)";
+}
 
 std::string with_param(const char* name, int value) {
   char* s = tigetstr(name);
@@ -45,11 +58,19 @@ bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
         "xterm-256color)";
     return false;
   }
+  std::string name = term;
+  if (name.size() > kMostTermName) {
+    *error = "TERM is " + std::to_string(name.size()) +
+             " characters long, longer than any terminal type's name can be (at most " +
+             std::to_string(kMostTermName) +
+             "): set it to the terminal's type, such as xterm-256color";
+    return false;
+  }
   int err = 0;
   TERMINAL* previous = cur_term;  // a backend started again loads it anew
   if (setupterm(nullptr, fd, &err) != OK) {
-    *error = err == 0 ? std::string("the terminal type '") + term +
-                            "' is not in the terminfo database (install its entry, or set TERM "
+    *error = err == 0 ? "the terminal type " + shown_term(name) +
+                            " is not in the terminfo database (install its entry, or set TERM "
                             "to a type it has, such as xterm-256color)"
                       : "the terminfo database cannot be found";
     return false;
@@ -57,8 +78,8 @@ bool terminfo_setup(int fd, TerminfoStrings* strings, std::string* error) {
   if (previous && previous != cur_term) del_curterm(previous);
   std::string cup = str_cap("cup");
   if (cup.rfind("\x1b[", 0) != 0) {
-    *error = std::string("the terminal type '") + term +
-             "' has no ANSI cursor addressing, which this program needs";
+    *error = "the terminal type " + shown_term(name) +
+             " has no ANSI cursor addressing, which this program needs";
     return false;
   }
   strings->enter_screen = str_cap("smcup");

@@ -31,8 +31,15 @@ class FakeHost : public pc::HostClock {
   explicit FakeHost(int out) : out_(out) {}
   uint64_t now = 5 * 1000000000ull;
   double day_at_zero = 12 * 3600.0;  // local time of day when now is 0
+  // Host time each write to the terminal takes, seen at the next reading.
+  uint64_t write_ns = 0;
 
-  uint64_t monotonic_ns() override { return now; }
+  uint64_t monotonic_ns() override {
+    size_t before = chunks.size();
+    drain();
+    now += write_ns * (chunks.size() - before);
+    return now;
+  }
   double local_time_of_day() override { return day_at_zero + static_cast<double>(now) / 1e9; }
   int wait(struct pollfd* fds, int count, int64_t timeout_ns) override {
     drain();
@@ -73,6 +80,12 @@ class FakeHost : public pc::HostClock {
     for (const auto& c : chunks)
       if (c.end > at + text.size() - 1) return c.time;
     return 0;
+  }
+
+  // Writes seen so far (those between two readings count as one).
+  size_t writes() {
+    drain();
+    return chunks.size();
   }
 
   std::string output;
@@ -197,6 +210,39 @@ TEST_F(TerminalClock, HeldBackFrameIsShownByTheNextFrameDeadline) {
     ASSERT_NE(shown, 0u) << "never shown";
     EXPECT_LE(shown - changed, kFrameNs + kMs);
   }
+}
+
+TEST_F(TerminalClock, DrawingAFrameIsPartOfTheTimeOwedNotAddedToIt) {
+  // Whole-screen BIOS scrolls of a picture, each timed on its own as a
+  // program that reads the clock between steps does. The PC's time they
+  // take is the same whether drawing a frame costs the host nothing or
+  // 4 ms: the drawing is part of the time owed, not added to it.
+  auto host_ms_of_scrolls = [&](uint64_t write_ns) {
+    uint8_t* screen = pc::video_memory(pc::kColourSegment);
+    for (int i = 0; i < pc::kScreenBytes; i += 2) {
+      screen[i] = static_cast<uint8_t>('A' + i / 2 % 26);
+      screen[i + 1] = static_cast<uint8_t>(0x10 + i / 2 % 7);
+    }
+    float t;
+    seconds_now(&t);
+    start_at_tick_phase(0.0);
+    seconds_now(&t);
+    host_->write_ns = write_ns;
+    uint64_t t0 = host_->now;
+    size_t writes0 = host_->writes();
+    for (int i = 0; i < 20; ++i) {
+      pc::bios_scroll(true, 1, 0x07, 0, 0, 24, 79);
+      seconds_now(&t);
+    }
+    EXPECT_GE(host_->writes() - writes0, 20u) << "a frame for each scroll";
+    host_->write_ns = 0;
+    return static_cast<double>(host_->now - t0) / 1e6;
+  };
+  double free_drawing = host_ms_of_scrolls(0);
+  double slow_drawing = host_ms_of_scrolls(4 * kMs);
+  EXPECT_GT(free_drawing, 20 * 20.0);  // about 25 ms a scroll
+  // The PC's raster phase at the start may differ by up to a frame.
+  EXPECT_NEAR(slow_drawing, free_drawing, 17.0);
 }
 
 }  // namespace
