@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "platform/terminal.h"
 #include "screenlib/keys.h"
+#include "screenlib/video.h"
 
 namespace vemra::test {
 namespace {
@@ -31,13 +32,13 @@ class FakeHost : public pc::HostClock {
   explicit FakeHost(int out) : out_(out) {}
   uint64_t now = 5 * 1000000000ull;
   double day_at_zero = 12 * 3600.0;  // local time of day when now is 0
-  // Host time each write to the terminal takes, seen at the next reading.
+  // Host time each write to the terminal takes, charged when the write is
+  // seen: at the next reading of the clock or the next wait, whichever
+  // comes first, as a real write blocks the writer for that long.
   uint64_t write_ns = 0;
 
   uint64_t monotonic_ns() override {
-    size_t before = chunks.size();
     drain();
-    now += write_ns * (chunks.size() - before);
     return now;
   }
   double local_time_of_day() override { return day_at_zero + static_cast<double>(now) / 1e9; }
@@ -99,10 +100,13 @@ class FakeHost : public pc::HostClock {
   void drain() {
     char buf[65536];
     ssize_t n;
+    bool wrote = false;
     while ((n = ::read(out_, buf, sizeof buf)) > 0) {
       output.append(buf, static_cast<size_t>(n));
       chunks.push_back({now, output.size()});
+      wrote = true;
     }
+    if (wrote) now += write_ns;
   }
   int out_;
   std::vector<Chunk> chunks;
@@ -243,6 +247,32 @@ TEST_F(TerminalClock, DrawingAFrameIsPartOfTheTimeOwedNotAddedToIt) {
   EXPECT_GT(free_drawing, 20 * 20.0);  // about 25 ms a scroll
   // The PC's raster phase at the start may differ by up to a frame.
   EXPECT_NEAR(slow_drawing, free_drawing, 17.0);
+}
+
+TEST_F(TerminalClock, WholeScreenWritesTakeThePcsTimeHoweverLongTheirFramesTakeToDraw) {
+  // Whole-screen writes on the direct path have no retrace to wait for, so
+  // nothing absorbs a frame's drawing time: added to the time owed, it
+  // would make every write slower than the PC by what its frame took.
+  static uint8_t pictures[2][pc::kScreenBytes];
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < pc::kScreenBytes; i += 2) {
+      pictures[p][i] = static_cast<uint8_t>('A' + (i / 2 + p) % 26);
+      pictures[p][i + 1] = static_cast<uint8_t>(0x17 + p);
+    }
+  auto host_ms_of_writes = [&](uint64_t write_ns) {
+    float t;
+    seconds_now(&t);
+    host_->write_ns = write_ns;
+    uint64_t t0 = host_->now;
+    for (int i = 0; i < 30; ++i) show_image(pictures[i % 2]);
+    seconds_now(&t);
+    host_->write_ns = 0;
+    return static_cast<double>(host_->now - t0) / 1e6;
+  };
+  double free_drawing = host_ms_of_writes(0);
+  double slow_drawing = host_ms_of_writes(6 * kMs);
+  EXPECT_GT(free_drawing, 30 * 15.0);  // about 18.6 ms a write
+  EXPECT_NEAR(slow_drawing, free_drawing, 0.05 * free_drawing);
 }
 
 }  // namespace
