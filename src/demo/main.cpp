@@ -1,5 +1,6 @@
 // vemra: the demonstration of the screen toolkit.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
                  vemra::pc::quote_text(argv[i]).c_str());
     return 2;
   }
+  // A save in the screen tour's painter that meets the file-size limit must
+  // fail like a full disk, not end the program and lose the picture.
+  std::signal(SIGXFSZ, SIG_IGN);
   vemra::pc::start_host("vemra");
   vemra::demo_main();
 }
