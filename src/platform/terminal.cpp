@@ -492,8 +492,11 @@ bool TerminalBackend::start(std::string* error) {
     // Who the terminal is, before the first frame: it decides what the
     // renderer may send. Keys typed meanwhile go on to the key decoder.
     write_out(kIdentifyQuery);
-    std::string version = read_identity(in_fd_, kIdentifyTimeoutMs, &pending_);
+    late_replies_ = IdentifyReplies();
+    std::string version = read_identity(in_fd_, kIdentifyTimeoutMs, &pending_, &late_replies_);
     renderer_ = Renderer(with_identity(profile, version));
+    late_open_ = !late_replies_.done();
+    late_until_ns_ = clock_->monotonic_ns() + kIdentifyLateMs * 1000000ull;
   }
   start_real_ns_ = clock_->monotonic_ns();
   start_time_of_day_ = clock_->local_time_of_day();
@@ -639,7 +642,19 @@ void TerminalBackend::read_input(bool timed_out) {
     }
     if (n < 0) break;
     if (pending_.empty()) pending_since_ns_ = real_ns();
-    pending_.append(buf, static_cast<size_t>(n));
+    if (late_open_) {
+      late_replies_.feed(buf, static_cast<size_t>(n));
+      pending_ += late_replies_.take_typed();
+    } else {
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  if (late_open_ && (late_replies_.done() || clock_->monotonic_ns() >= late_until_ns_)) {
+    // A key begun like a reply (Alt-P, say) is typed after all.
+    late_open_ = false;
+    late_replies_.finish();
+    if (pending_.empty()) pending_since_ns_ = real_ns();
+    pending_ += late_replies_.take_typed();
   }
   if (pending_.empty()) return;
   // Keys go to the keyboard buffer only as far as it has room; the rest of
@@ -805,6 +820,13 @@ void TerminalBackend::poll_keys(bool block) {
       timeout = waited_ms >= static_cast<uint64_t>(escape_delay_ms_)
                     ? 0
                     : escape_delay_ms_ - static_cast<int>(waited_ms);
+    }
+    if (late_open_) {
+      // A key held as the start of a late reply is typed when the wait for
+      // replies ends, even if nothing else is typed.
+      uint64_t now = clock_->monotonic_ns();
+      int until = now >= late_until_ns_ ? 0 : static_cast<int>((late_until_ns_ - now) / 1000000 + 1);
+      if (timeout < 0 || until < timeout) timeout = until;
     }
     bool ready = input_ready(timeout);
     service_events();

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/render.h"
+#include "platform/terminal_identify.h"
 
 struct pollfd;
 
@@ -109,6 +110,11 @@ class TerminalBackend : public Backend {
   bool active_ = false;
   Renderer renderer_;
   std::string pending_;  // undecoded input bytes
+  // The terminal's replies to the identification that had not come when
+  // the wait ended: taken out of the input until late_until_ns_.
+  IdentifyReplies late_replies_;
+  bool late_open_ = false;
+  uint64_t late_until_ns_ = 0;
   uint64_t pending_since_ns_ = 0;
   int escape_delay_ms_ = 25;
   uint64_t start_real_ns_ = 0;

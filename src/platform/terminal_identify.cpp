@@ -140,7 +140,7 @@ TerminalProfile with_identity(TerminalProfile profile, const std::string& versio
   return profile;
 }
 
-std::string read_identity(int in_fd, int timeout_ms, std::string* typed) {
+std::string read_identity(int in_fd, int timeout_ms, std::string* typed, IdentifyReplies* late) {
   IdentifyReplies replies;
   const uint64_t deadline = now_ms() + static_cast<uint64_t>(timeout_ms);
   while (!replies.done()) {
@@ -155,6 +155,12 @@ std::string read_identity(int in_fd, int timeout_ms, std::string* typed) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;  // the terminal has gone: the key reader finds out
     replies.feed(buf, static_cast<size_t>(got));
+  }
+  if (late && !replies.done()) {
+    *typed += replies.take_typed();
+    std::string version = replies.version();
+    *late = std::move(replies);
+    return version;
   }
   replies.finish();
   *typed += replies.take_typed();

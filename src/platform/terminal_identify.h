@@ -51,9 +51,17 @@ class IdentifyReplies {
 // glyph (and xterm erases in the current background).
 TerminalProfile with_identity(TerminalProfile profile, const std::string& version);
 
+// How long after the wait a reply may still come (a slow link): until then
+// the terminal's input goes through the filter, so a late reply is taken
+// out instead of typed into the program.
+inline constexpr int kIdentifyLateMs = 1500;
+
 // Reads the replies to kIdentifyQuery (already sent) from in_fd, for at
 // most timeout_ms; returns XTVERSION's text and appends every other byte
-// read to *typed.
-std::string read_identity(int in_fd, int timeout_ms, std::string* typed);
+// read to *typed. When the replies have not all come and late is given,
+// the filter is handed over in *late, to take the rest out of later input;
+// otherwise an unfinished reply is given back as typed bytes.
+std::string read_identity(int in_fd, int timeout_ms, std::string* typed,
+                          IdentifyReplies* late = nullptr);
 
 }  // namespace vemra::pc

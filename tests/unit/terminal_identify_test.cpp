@@ -5,7 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <string>
+
+#include "platform/pc.h"
+#include "platform/terminal.h"
 
 namespace vemra::test {
 namespace {
@@ -112,6 +117,39 @@ TEST(TerminalIdentify, ReadFromTheTerminalWithKeysTypedMeanwhile) {
   typed.clear();
   EXPECT_EQ(pc::read_identity(slave, 50, &typed), "");
   EXPECT_EQ(typed, "");
+  close(master);
+  close(slave);
+}
+
+// A reply that comes after the wait (a slow link) is still taken out of the
+// input: the program gets the keys typed around it, not "XTerm(388)" typed
+// into it; and an Escape typed while replies may still come is a key in the
+// end.
+TEST(TerminalIdentify, LateRepliesAreTakenOutOfTheKeys) {
+  setenv("TERM", "xterm-256color", 1);
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  {
+    pc::TerminalBackend backend("test", slave, slave);
+    pc::install_backend(&backend, pc::Settings{});
+    std::string error;
+    ASSERT_TRUE(backend.start(&error)) << error;  // no answer: the wait ends
+    std::string late = "a\x1bP>|XTerm(388)\x1b\\\x1b[?64;1;2;6;9;15;18;21;22cb";
+    ASSERT_EQ(write(master, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    EXPECT_EQ(pc::bios_read_key(), (30 << 8) | 'a');
+    EXPECT_EQ(pc::bios_read_key(), (48 << 8) | 'b');
+    // Before the late window has ended, only an Escape: held as a possible
+    // reply's start, typed when the window ends.
+    pc::TerminalBackend again("test", slave, slave);
+    backend.stop();
+    pc::install_backend(&again, pc::Settings{});
+    ASSERT_TRUE(again.start(&error)) << error;
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    EXPECT_EQ(pc::bios_read_key(), (1 << 8) | 27);
+    again.stop();
+    pc::install_backend(nullptr, pc::Settings{});
+  }
   close(master);
   close(slave);
 }
