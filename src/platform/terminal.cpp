@@ -649,12 +649,22 @@ void TerminalBackend::read_input(bool timed_out) {
       pending_.append(buf, static_cast<size_t>(n));
     }
   }
-  if (late_open_ && (late_replies_.done() || clock_->monotonic_ns() >= late_until_ns_)) {
-    // A key begun like a reply (Alt-P, say) is typed after all.
-    late_open_ = false;
-    late_replies_.finish();
-    if (pending_.empty()) pending_since_ns_ = real_ns();
-    pending_ += late_replies_.take_typed();
+  if (late_open_) {
+    // A reply comes in one piece: bytes held as a reply's start for as long
+    // as a lone Escape waits are a key after all (Escape, Alt-P...), and
+    // go on as typed, as they would have without the filter.
+    uint64_t now = clock_->monotonic_ns();
+    if (!late_replies_.holding()) late_held_since_ns_ = 0;
+    else if (late_held_since_ns_ == 0) late_held_since_ns_ = now;
+    bool over = late_replies_.done() || now >= late_until_ns_;
+    if (over || (late_replies_.holding() &&
+                 now - late_held_since_ns_ >= static_cast<uint64_t>(escape_delay_ms_) * 1000000)) {
+      late_replies_.finish();
+      late_held_since_ns_ = 0;
+      if (pending_.empty()) pending_since_ns_ = real_ns();
+      pending_ += late_replies_.take_typed();
+    }
+    if (over) late_open_ = false;
   }
   if (pending_.empty()) return;
   // Keys go to the keyboard buffer only as far as it has room; the rest of
@@ -821,11 +831,12 @@ void TerminalBackend::poll_keys(bool block) {
                     ? 0
                     : escape_delay_ms_ - static_cast<int>(waited_ms);
     }
-    if (late_open_) {
-      // A key held as the start of a late reply is typed when the wait for
-      // replies ends, even if nothing else is typed.
+    if (late_open_ && late_replies_.holding()) {
+      // Bytes held as the start of a late reply are typed once a lone
+      // Escape would be, even if nothing else is typed.
       uint64_t now = clock_->monotonic_ns();
-      int until = now >= late_until_ns_ ? 0 : static_cast<int>((late_until_ns_ - now) / 1000000 + 1);
+      uint64_t due = late_held_since_ns_ + static_cast<uint64_t>(escape_delay_ms_) * 1000000;
+      int until = late_held_since_ns_ == 0 ? 0 : now >= due ? 0 : static_cast<int>((due - now) / 1000000 + 1);
       if (timeout < 0 || until < timeout) timeout = until;
     }
     bool ready = input_ready(timeout);

@@ -115,6 +115,7 @@ class TerminalBackend : public Backend {
   IdentifyReplies late_replies_;
   bool late_open_ = false;
   uint64_t late_until_ns_ = 0;
+  uint64_t late_held_since_ns_ = 0;  // when the filter began holding bytes
   uint64_t pending_since_ns_ = 0;
   int escape_delay_ms_ = 25;
   uint64_t start_real_ns_ = 0;

@@ -25,12 +25,14 @@ inline constexpr int kIdentifyTimeoutMs = 100;
 class IdentifyReplies {
  public:
   void feed(const char* bytes, size_t length);
-  // No more bytes are coming for the replies: an unfinished one is given
-  // back as typed bytes.
+  // No more bytes are coming for the replies (or not soon enough): an
+  // unfinished one is given back as typed bytes. Replies may still follow.
   void finish();
 
   // The DA1 reply has come: no more replies are coming.
   bool done() const { return done_; }
+  // Bytes are held that may begin a reply (an Escape, say).
+  bool holding() const { return !held_.empty(); }
   // XTVERSION's text ("XTerm(388)", "tmux 3.3a"); empty when none came.
   const std::string& version() const { return version_; }
   // The bytes that were not replies, taken out.
