@@ -25,17 +25,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/terminal.h"
 #include "terminal_answers.h"
 
 namespace vemra::bench {
 
-constexpr char kPhaseEnd[] = "\x1b_vemra-bench-phase\x1b\\";
-constexpr size_t kPhaseEndSize = sizeof kPhaseEnd - 1;
+// The mark: ESC _ vemra-bench-phase [;count] ESC \.
+constexpr char kPhaseStart[] = "\x1b_vemra-bench-phase";
+constexpr size_t kPhaseStartSize = sizeof kPhaseStart - 1;
+constexpr char kPhaseTerminator[] = "\x1b\\";
 
 // The child's side: the phase is over (its frame already written to fd).
-inline void end_phase(int fd) {
-  const char* p = kPhaseEnd;
-  size_t left = kPhaseEndSize;
+// A count, when given, goes with the mark (the keys taken so far).
+inline void end_phase(int fd, long count = -1) {
+  std::string mark(kPhaseStart);
+  if (count >= 0) mark += ";" + std::to_string(count);
+  mark += kPhaseTerminator;
+  const char* p = mark.data();
+  size_t left = mark.size();
   while (left > 0) {
     ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -44,6 +52,47 @@ inline void end_phase(int fd) {
     left -= static_cast<size_t>(n);
   }
 }
+
+// The terminal backend for a program the benchmark cannot change (the
+// painter): the mark goes out each time the program has shown everything and
+// waits for a key with none typed, with the number of keys the backend has
+// handed it so far. The frame a blocking poll would show is shown first, the
+// same bytes as the poll itself would send.
+class PhaseBackend : public pc::TerminalBackend {
+ public:
+  explicit PhaseBackend(int slave) : TerminalBackend("bench", slave, slave), slave_(slave) {}
+
+  void poll_keys(bool block) override {
+    if (block && pc::keys_buffered() == 0) {
+      counted([&] { TerminalBackend::poll_keys(false); });
+      present(true);
+      if (pc::keys_buffered() == 0) end_phase(slave_, keys_);
+    }
+    counted([&] { TerminalBackend::poll_keys(block); });
+  }
+  // Keys typed reach the BIOS buffer in these too.
+  void charge(uint64_t ns) override {
+    counted([&] { TerminalBackend::charge(ns); });
+  }
+  double seconds_since_midnight() override {
+    double t = 0;
+    counted([&] { t = TerminalBackend::seconds_since_midnight(); });
+    return t;
+  }
+
+ private:
+  // The program takes no key inside the backend, so what the buffer gained
+  // in a call is what the backend handed over.
+  template <class F>
+  void counted(F call) {
+    int before = pc::keys_buffered();
+    call();
+    keys_ += pc::keys_buffered() - before;
+  }
+
+  int slave_;
+  long keys_ = 0;
+};
 
 // The parent's side: reads the pty's master phase by phase, answering the
 // terminal queries on the way (with what the terminal TERM names says).
@@ -58,24 +107,40 @@ class PhaseReader {
   PhaseReader(const PhaseReader&) = delete;
   PhaseReader& operator=(const PhaseReader&) = delete;
 
-  // Bytes up to the next mark in *count: true. False when the terminal
-  // closes first (every slave descriptor closed, the program gone), *count
-  // then holding the bytes up to its end.
-  bool next(size_t* count) {
+  // Bytes up to the next mark in *count, and the mark's count in *value
+  // (-1 when it has none): true. False when the terminal closes first
+  // (every slave descriptor closed, the program gone), *count then holding
+  // the bytes up to its end.
+  bool next(size_t* count, long* value = nullptr) {
     *count = 0;
     for (;;) {
-      size_t at = held_.find(kPhaseEnd, 0, kPhaseEndSize);
+      size_t at = held_.find(kPhaseStart, 0, kPhaseStartSize);
       if (at != std::string::npos) {
-        *count += at;
-        held_.erase(0, at + kPhaseEndSize);
-        if (dump_) std::fputs("\n=====\n", dump_);
-        return true;
+        size_t end = held_.find(kPhaseTerminator, at + kPhaseStartSize);
+        if (end != std::string::npos) {
+          std::string body = held_.substr(at + kPhaseStartSize, end - at - kPhaseStartSize);
+          long v = -1;
+          if (!body.empty()) {
+            char* stop;
+            v = body[0] == ';' ? std::strtol(body.c_str() + 1, &stop, 10) : -1;
+            if (body.size() < 2 || *stop) {
+              std::fprintf(stderr, "bench: a phase mark unreadable\n");
+              _exit(4);
+            }
+          }
+          if (value) *value = v;
+          *count += at;
+          held_.erase(0, end + 2);
+          if (dump_) std::fputs("\n=====\n", dump_);
+          return true;
+        }
+      } else {
+        // All but a tail that may be the start of a mark cut between reads.
+        size_t keep = std::min(held_.size(), kPhaseStartSize - 1);
+        while (keep > 0 && held_.compare(held_.size() - keep, keep, kPhaseStart, keep) != 0) --keep;
+        *count += held_.size() - keep;
+        held_.erase(0, held_.size() - keep);
       }
-      // All but a tail that may be the start of a mark cut between reads.
-      size_t keep = std::min(held_.size(), kPhaseEndSize - 1);
-      while (keep > 0 && held_.compare(held_.size() - keep, keep, kPhaseEnd, keep) != 0) --keep;
-      *count += held_.size() - keep;
-      held_.erase(0, held_.size() - keep);
       char buf[8192];
       ssize_t n = read_some(buf, sizeof buf);
       if (n <= 0) {
@@ -83,7 +148,10 @@ class PhaseReader {
         held_.clear();
         return false;
       }
-      if (dump_) std::fwrite(buf, 1, static_cast<size_t>(n), dump_);
+      if (dump_) {
+        std::fwrite(buf, 1, static_cast<size_t>(n), dump_);
+        std::fflush(dump_);
+      }
       answers_.answer(master_, buf, n);
       held_.append(buf, static_cast<size_t>(n));
     }
