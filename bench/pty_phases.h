@@ -39,11 +39,11 @@ constexpr char kPhaseTerminator[] = "\x1b\\";
 // The child's side: the phase is over (its frame already written to fd).
 // A count, when given, goes with the mark (the keys taken so far).
 inline void end_phase(int fd, long count = -1) {
-  std::string mark(kPhaseStart);
-  if (count >= 0) mark += ";" + std::to_string(count);
-  mark += kPhaseTerminator;
-  const char* p = mark.data();
-  size_t left = mark.size();
+  char mark[64];
+  int size = count >= 0 ? std::snprintf(mark, sizeof mark, "%s;%ld%s", kPhaseStart, count, kPhaseTerminator)
+                        : std::snprintf(mark, sizeof mark, "%s%s", kPhaseStart, kPhaseTerminator);
+  const char* p = mark;
+  size_t left = static_cast<size_t>(size);
   while (left > 0) {
     ssize_t n = write(fd, p, left);
     if (n < 0 && errno == EINTR) continue;
