@@ -30,7 +30,7 @@
 #include "platform/pc.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
-#include "terminal_answers.h"
+#include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
@@ -178,10 +178,13 @@ std::vector<Screen> record_screens(const std::vector<Step>& run) {
 // ---- a child on a pty; the parent counts what the terminal receives ---------------
 
 // The child is told to go on by a byte on `next` (ncurses) or by the key
-// itself on the pty (the painter). A step's bytes are those that arrive
-// until the terminal has been quiet for a while.
-std::vector<size_t> run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
-                               const std::function<void(int slave, int next)>& child) {
+// itself on the pty (the painter). Each time it has shown everything it
+// writes the mark with the number of keys it has taken: ncurses after each
+// screen, the painter (through PhaseBackend) when it waits for the next key.
+// A reported key's bytes are those from the moment every earlier key has
+// been taken to the moment it has been taken itself.
+bench::Counts run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
+                         const std::function<void(int slave, int next)>& child) {
   int master, slave;
   struct winsize ws = {25, 80, 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
@@ -190,6 +193,7 @@ std::vector<size_t> run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
   }
   int next[2];
   if (pipe(next) != 0) std::exit(1);
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
@@ -201,50 +205,77 @@ std::vector<size_t> run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
   }
   close(slave);
   close(next[0]);
-  bench::TerminalAnswers answers("xterm-256color");
-  auto drain = [&] {
-    size_t count = 0;
-    char buf[8192];
-    for (;;) {
-      struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 150) <= 0) return count;
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return count;
-      count += static_cast<size_t>(n);
-      answers.answer(master, buf, n);
+  bench::Counts counts;
+  bool ended = false;
+  {
+    bench::PhaseReader reader(master, "xterm-256color");
+    long sent = 0, taken = -1;
+    // The bytes until the child has taken every key sent.
+    auto until_taken = [&] {
+      size_t bytes = 0, n;
+      while (!ended && taken < sent) {
+        ended = !reader.next(&n, &taken);
+        bytes += n;
+      }
+      return bytes;
+    };
+    until_taken();  // set-up and the first screen
+    // Keys that are not reported go out together, in one write, so that the
+    // child finds them all there at once and its frames do not depend on
+    // how fast they come; a reported key goes alone, once every earlier key
+    // has been taken, and so does a lone Escape, which the next key would
+    // turn into an Alt key.
+    std::string keys;
+    size_t ahead = 0;  // keys in `keys`
+    auto send = [&] {
+      if (keys.empty()) return;
+      if (keys_on_pty) {
+        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ended = true;
+      } else {
+        std::string bytes(ahead, '\1');
+        if (write(next[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ended = true;
+      }
+      keys.clear();
+      ahead = 0;
+    };
+    for (const Step& s : run) {
+      bool alone = s.label || std::strcmp(s.bytes, "\x1b") == 0;
+      if (alone) {
+        send();
+        until_taken();
+      }
+      keys += s.bytes;
+      ++ahead;
+      ++sent;
+      if (alone) send();
+      counts.push_back(alone ? until_taken() : 0);
+      if (ended) break;
     }
-  };
-  std::vector<size_t> counts;
-  drain();  // set-up and the first screen
-  for (const Step& s : run) {
-    // Keys that are not reported go out without waiting, except a lone
-    // Escape, which the next key would turn into an Alt key.
-    if (s.label) drain();
-    if (keys_on_pty) {
-      if (write(master, s.bytes, std::strlen(s.bytes)) < 0) break;
-    } else {
-      char c = 1;
-      if (write(next[1], &c, 1) != 1) break;
-    }
-    bool wait = s.label || std::strcmp(s.bytes, "\x1b") == 0;
-    counts.push_back(wait ? drain() : 0);
+    send();
+    close(next[1]);
+    reader.discard_rest();
   }
-  close(next[1]);
-  drain();
   int status;
   waitpid(pid, &status, 0);
   close(master);
+  // The painter ends after its last key (not reported); nothing may end
+  // before.
+  if (ended || counts.size() < run.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "painter2_bench: the %s run ended before its last key\n",
+                 keys_on_pty ? "painter's" : "ncurses");
+    std::exit(1);
+  }
   return counts;
 }
 
-std::vector<size_t> ours(const std::vector<Step>& run, bool fast) {
+bench::Counts ours(const std::vector<Step>& run, bool fast) {
   return run_on_pty(run, true, [&](int slave, int) {
     if (fast)
       setenv("VEMRA_PACE", "fast", 1);
     else
       unsetenv("VEMRA_PACE");
     unsetenv("VEMRA_PALETTE");
-    pc::TerminalBackend backend("bench", slave, slave);
+    bench::PhaseBackend backend(slave);
     pc::install_backend(&backend, pc::settings_from_environment());
     std::string error;
     if (!backend.start(&error)) {
@@ -256,7 +287,7 @@ std::vector<size_t> ours(const std::vector<Step>& run, bool fast) {
   });
 }
 
-std::vector<size_t> with_ncurses(const std::vector<Step>& run, const std::vector<Screen>& shots) {
+bench::Counts with_ncurses(const std::vector<Step>& run, const std::vector<Screen>& shots) {
   return run_on_pty(run, false, [&](int slave, int next) {
     start_ncurses("xterm-256color", slave);
     CgaPairs pairs;
@@ -268,10 +299,12 @@ std::vector<size_t> with_ncurses(const std::vector<Step>& run, const std::vector
       refresh();
     };
     show(shots[0]);
+    bench::end_phase(slave, 0);
     for (size_t i = 1; i < shots.size(); ++i) {
       char c;
       if (read(next, &c, 1) != 1) break;
       show(shots[i]);
+      bench::end_phase(slave, static_cast<long>(i));
     }
     endwin();
   });
@@ -292,10 +325,14 @@ int main(int argc, char** argv) {
   write_ui_file();
   std::vector<Step> run = steps();
   std::vector<Screen> shots = record_screens(run);
-  std::vector<size_t> original;
+  // The original pace alone, its timing undisturbed; the byte counts side
+  // by side.
+  bench::Counts original;
   if (!bytes_only) original = ours(run, false);
-  std::vector<size_t> fast = ours(run, true);
-  std::vector<size_t> curses = with_ncurses(run, shots);
+  std::vector<bench::Counts> counts = bench::run_parallel(
+      {[&run] { return ours(run, true); }, [&run, &shots] { return with_ncurses(run, shots); }});
+  const bench::Counts& fast = counts[0];
+  const bench::Counts& curses = counts[1];
   std::printf("# vemra painter benchmarks\n\n");
   std::printf("Bytes written to the terminal for one key (through a pty, xterm-256color, "
               "CGA palette in 256 colours)\n\n");

@@ -25,7 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
-#include "terminal_answers.h"
+#include "pty_phases.h"
 #include "sample_screens.h"
 
 // ncurses last: its macros rename everyday identifiers.
@@ -60,24 +60,17 @@ std::vector<Step> steps() {
   return s;
 }
 
-// BENCH_DUMP=file: everything the terminal receives.
-void dump(const char* bytes, ssize_t n) {
-  static FILE* f = std::getenv("BENCH_DUMP") ? std::fopen(std::getenv("BENCH_DUMP"), "a") : nullptr;
-  if (f && n > 0) {
-    std::fwrite(bytes, 1, static_cast<size_t>(n), f);
-    std::fputs("\n=====\n", f);
-    std::fflush(f);
-  }
-}
-
-// Bytes the terminal received after each step (the start-up first).
-std::vector<size_t> run_on_pty(const char* term, const std::function<void(int slave)>& child) {
+// Bytes the terminal received after each step (the start-up first). The
+// program ends each step with the mark (the painter through PhaseBackend,
+// when it waits for the next key); it is stopped after the last.
+bench::Counts run_on_pty(const char* term, const std::function<void(int slave)>& child) {
   int master, slave;
   struct winsize ws = {25, 80, 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
     perror("openpty");
     std::exit(1);
   }
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
@@ -87,32 +80,28 @@ std::vector<size_t> run_on_pty(const char* term, const std::function<void(int sl
     _exit(0);
   }
   close(slave);
-  bench::TerminalAnswers answers(term);
-  // Everything until the output has been quiet for a while.
-  auto drain = [&](int quiet_ms) {
-    size_t n = 0;
-    char buf[8192];
-    for (;;) {
-      struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, quiet_ms) <= 0) return n;
-      ssize_t got = read(master, buf, sizeof buf);
-      if (got <= 0) return n;
-      n += static_cast<size_t>(got);
-      answers.answer(master, buf, got);
-      dump(buf, got);
+  bench::Counts counts;
+  bool ended = false;
+  {
+    bench::PhaseReader reader(master, term);
+    size_t n;
+    ended = !reader.next(&n);
+    counts.push_back(n);
+    for (const Step& s : steps()) {
+      if (ended || write(master, s.bytes, std::strlen(s.bytes)) < 0) break;
+      ended = !reader.next(&n);
+      counts.push_back(n);
     }
-  };
-  std::vector<size_t> counts;
-  counts.push_back(drain(500));
-  for (const Step& s : steps()) {
-    if (write(master, s.bytes, std::strlen(s.bytes)) < 0) break;
-    counts.push_back(drain(200));
+    kill(pid, SIGTERM);
+    reader.discard_rest();
   }
-  kill(pid, SIGTERM);
-  drain(200);
   int status;
   waitpid(pid, &status, 0);
   close(master);
+  if (ended) {
+    std::fprintf(stderr, "painter_bench: the program under %s ended before its last key\n", term);
+    std::exit(1);
+  }
   return counts;
 }
 
@@ -121,7 +110,7 @@ struct Figures {
   size_t help_open = 0, help_close = 0;
 };
 
-Figures figures_from(const std::vector<size_t>& counts) {
+Figures figures_from(const bench::Counts& counts) {
   Figures f;
   auto all = steps();
   if (counts.size() != all.size() + 1) return f;
@@ -137,15 +126,15 @@ Figures figures_from(const std::vector<size_t>& counts) {
   return f;
 }
 
-Figures painter(const char* term, const std::string& data_dir, bool terminal_palette) {
-  return figures_from(run_on_pty(term, [&](int slave) {
+bench::Counts painter(const char* term, const std::string& data_dir, bool terminal_palette) {
+  return run_on_pty(term, [&](int slave) {
     setenv("VEMRA_DATA_DIR", data_dir.c_str(), 1);
     setenv("VEMRA_PACE", "fast", 1);
     if (terminal_palette)
       setenv("VEMRA_PALETTE", "terminal", 1);
     else
       unsetenv("VEMRA_PALETTE");
-    static pc::TerminalBackend backend("bench", slave, slave);
+    static bench::PhaseBackend backend(slave);
     pc::install_backend(&backend, pc::settings_from_environment());
     std::string error;
     if (!backend.start(&error)) _exit(1);
@@ -153,14 +142,14 @@ Figures painter(const char* term, const std::string& data_dir, bool terminal_pal
     char* argv[] = {arg0, nullptr};
     painter_main(1, argv);
     backend.stop();
-  }));
+  });
 }
 
 // The same edits drawn with ncurses: the CGA colours as 256-colour cube
 // entries, black on light grey for row 25, the help window from the same
 // record as the painter's page 1.
-Figures with_ncurses(const char* term) {
-  return figures_from(run_on_pty(term, [&](int slave) {
+bench::Counts with_ncurses(const char* term) {
+  return run_on_pty(term, [&](int slave) {
     start_ncurses(term, slave);
     CgaPairs pairs;
     uint8_t cells[4000];
@@ -197,6 +186,7 @@ Figures with_ncurses(const char* term) {
     };
     numbers();
     refresh();
+    bench::end_phase(slave);
     uint8_t page[4000];
     samples::form_screen(page);
     uint8_t saved[4000];
@@ -234,9 +224,10 @@ Figures with_ncurses(const char* term) {
           break;
       }
       refresh();
+      bench::end_phase(slave);
     }
     for (;;) pause();
-  }));
+  });
 }
 
 std::string fixture_data_dir() {
@@ -274,11 +265,21 @@ int main(int argc, char** argv) {
     Figures qor, ncurses;
     bool compared;
   };
-  std::vector<Run> runs;
+  // The six runs side by side: each its own pty and program.
+  std::vector<bench::Measurement> jobs;
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
-    runs.push_back({std::string(term) + ", CGA palette (256)", painter(term, data, false),
-                    with_ncurses(term), true});
-    runs.push_back({std::string(term) + ", terminal palette", painter(term, data, true), {}, false});
+    jobs.push_back([term, &data] { return painter(term, data, false); });
+    jobs.push_back([term] { return with_ncurses(term); });
+    jobs.push_back([term, &data] { return painter(term, data, true); });
+  }
+  std::vector<bench::Counts> counts = bench::run_parallel(jobs);
+  std::vector<Run> runs;
+  size_t at = 0;
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    runs.push_back({std::string(term) + ", CGA palette (256)", figures_from(counts[at]),
+                    figures_from(counts[at + 1]), true});
+    runs.push_back({std::string(term) + ", terminal palette", figures_from(counts[at + 2]), {}, false});
+    at += 3;
   }
   auto mean_move = [](const Figures& f) {
     double sum = 0;

@@ -218,9 +218,14 @@ int main(int argc, char** argv) {
     rmdir(dir.c_str());
   };
 
-  std::printf("scrtool: first frame of `show` on an 80 x 25 pty (median of 15 runs)\n");
-  std::printf("  %-15s %-16s %10s %10s %10s %8s\n", "TERM", "terminal", "show ms", "ncurses ms",
-              "ratio", "show KiB");
+  // The tables between the README's marker comments, as the other
+  // benchmarks print theirs (times: not checked).
+  std::printf("# scrtool benchmarks\n\n");
+  std::printf("First frame of `scrtool show` on an 80 x 25 pty (median of 15 runs), beside a "
+              "minimal ncurses program showing the same record\n\n");
+  std::printf("<!-- bench:scrtool-show -->\n");
+  std::printf("| TERM, terminal | show: first frame | ncurses | ratio | show: peak memory |\n");
+  std::printf("|---|---|---|---|---|\n");
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     for (bool answer : {true, false}) {
       std::vector<double> show, ref;
@@ -238,13 +243,17 @@ int main(int argc, char** argv) {
         rss = std::max(rss, s.max_rss_kb);
       }
       double s = median(show), r = median(ref);
-      std::printf("  %-15s %-16s %10.2f %10.2f %9.2fx %8ld\n", term,
-                  answer ? "answers XTVERSION" : "answers nothing", s, r, s / r, rss);
+      std::printf("| %s, %s | %.2f ms | %.2f ms | %.2f | %ld KiB |\n", term,
+                  answer ? "answers who it is" : "answers nothing", s, r, s / r, rss);
     }
   }
+  std::printf("<!-- /bench:scrtool-show -->\n");
 
-  std::printf("\nscrtool: peak memory (ru_maxrss) on a %ld-byte file of %d records\n",
+  std::printf("\nPeak memory (ru_maxrss) of scrtool's commands on a %ld-byte file of %d "
+              "records\n\n",
               file_size(big), kRecords);
+  std::printf("<!-- bench:scrtool-memory -->\n");
+  std::printf("| command | peak memory |\n|---|---|\n");
   struct Row {
     const char* what;
     std::vector<std::string> args;
@@ -261,11 +270,12 @@ int main(int argc, char** argv) {
       clean_up();
       return 1;
     }
-    std::printf("  %-20s %8ld KiB\n", row.what, kb);
+    std::printf("| %s | %ld KiB |\n", row.what, kb);
   }
-  std::printf("  (the source compiled: %ld bytes)\n", file_size(big_src));
   Run shown = on_pty({scrtool, "show", big, "1"}, "xterm-256color", true);
-  std::printf("  %-20s %8ld KiB\n", "show 1", shown.max_rss_kb);
+  std::printf("| show 1 | %ld KiB |\n", shown.max_rss_kb);
+  std::printf("<!-- /bench:scrtool-memory -->\n");
+  std::printf("\n(the source that compile (all) reads: %ld bytes)\n", file_size(big_src));
 
   clean_up();
   return 0;

@@ -33,7 +33,7 @@
 #include "platform/headless.h"
 #include "platform/terminal.h"
 #include "ncurses_baseline.h"
-#include "terminal_answers.h"
+#include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -46,47 +46,33 @@ namespace {
 
 using namespace vemra;
 using bench::CgaPairs;
+using bench::Counts;
+using bench::Measurement;
 using bench::start_ncurses;
 
 // ---- a child on a pty, its output counted phase by phase ---------------------
 
-// The child calls phase_done() after each phase; the parent counts the bytes
-// the terminal received in between.
-int g_control = -1, g_ack = -1;
+// The child calls phase_done() after each phase: a mark on the terminal,
+// after which the parent starts counting the next phase.
+int g_slave = -1;
 
-void phase_done() {
-  char c = 1;
-  if (write(g_control, &c, 1) != 1) _exit(3);
-  if (read(g_ack, &c, 1) != 1) _exit(3);
-}
+void phase_done() { bench::end_phase(g_slave); }
 
-// BENCH_DUMP=file: everything the terminal receives, phase by phase.
-void dump(const char* bytes, ssize_t n) {
-  static FILE* f = std::getenv("BENCH_DUMP") ? std::fopen(std::getenv("BENCH_DUMP"), "a") : nullptr;
-  if (f && n > 0) {
-    std::fwrite(bytes, 1, static_cast<size_t>(n), f);
-    std::fflush(f);
-  }
-}
-
-std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
-                               const std::function<void(int slave)>& child) {
+// Bytes of each phase; the last, after the last mark, runs to the program's
+// end. A program that fails ends the benchmark: its figures would be wrong.
+Counts run_on_pty(const char* term, const char* colorterm,
+                  const std::function<void(int slave)>& child) {
   int master, slave;
   struct winsize ws = {25, 80, 0, 0};
   if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
     perror("openpty");
     std::exit(1);
   }
-  int control[2], ack[2];
-  if (pipe(control) != 0 || pipe(ack) != 0) std::exit(1);
   std::fflush(nullptr);  // a child that ends by exit() must not write our output again
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
-    close(control[0]);
-    close(ack[1]);
-    g_control = control[1];
-    g_ack = ack[0];
+    g_slave = slave;
     setenv("TERM", term, 1);
     if (colorterm)
       setenv("COLORTERM", colorterm, 1);
@@ -96,50 +82,20 @@ std::vector<size_t> run_on_pty(const char* term, const char* colorterm,
     _exit(0);
   }
   close(slave);
-  close(control[1]);
-  close(ack[0]);
-  std::vector<size_t> counts;
-  size_t count = 0;
-  bench::TerminalAnswers answers(term);
-  auto drain = [&](int timeout_ms) {
-    char buf[8192];
-    for (;;) {
-      struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, timeout_ms) <= 0) return;
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      count += static_cast<size_t>(n);
-      dump(buf, n);
-      answers.answer(master, buf, n);
-    }
-  };
-  for (;;) {
-    struct pollfd fds[2] = {{master, POLLIN, 0}, {control[0], POLLIN, 0}};
-    poll(fds, 2, -1);
-    if (fds[0].revents & POLLIN) {
-      char buf[8192];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) count += static_cast<size_t>(n);
-      dump(buf, n);
-      answers.answer(master, buf, n);
-    }
-    if (fds[1].revents & (POLLIN | POLLHUP)) {
-      char c;
-      if (read(control[0], &c, 1) != 1) break;
-      drain(100);
-      dump("\n=====\n", 7);
-      counts.push_back(count);
-      count = 0;
-      if (write(ack[1], &c, 1) != 1) break;
-    }
+  Counts counts;
+  {
+    bench::PhaseReader reader(master, term);
+    size_t n;
+    while (reader.next(&n)) counts.push_back(n);
+    counts.push_back(n);  // after the last phase: the program's end
   }
-  drain(100);
-  counts.push_back(count);  // after the last phase: the program's end
   int status;
   waitpid(pid, &status, 0);
   close(master);
-  close(control[0]);
-  close(ack[1]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "terminal_bench: a measured program failed under %s\n", term);
+    std::exit(1);
+  }
   return counts;
 }
 
@@ -178,7 +134,7 @@ void new_entry(uint8_t* cells) {
 }
 
 // Bytes of each phase: [0] the start, then one per phase, the end last.
-std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_palette,
+Counts ours(const char* term, const char* colorterm, bool terminal_palette,
                          Script script) {
   return run_on_pty(term, colorterm, [&](int slave) {
     if (terminal_palette)
@@ -230,7 +186,7 @@ std::vector<size_t> ours(const char* term, const char* colorterm, bool terminal_
 // cube entries the backend uses for the CGA palette, or the terminal's own
 // 16 colours. It scrolls with scrl() in a scrolling region, its best case.
 // (It, too, ends without printing its last screen.)
-std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script script,
+Counts with_ncurses(const char* term, bool terminal_palette, Script script,
                                  bool default_colours = false) {
   return run_on_pty(term, nullptr, [&](int slave) {
     start_ncurses(term, slave);
@@ -282,14 +238,31 @@ std::vector<size_t> with_ncurses(const char* term, bool terminal_palette, Script
   });
 }
 
-size_t total(const std::vector<size_t>& counts) {
+size_t total(const Counts& counts) {
   size_t t = 0;
   for (size_t n : counts) t += n;
   return t;
 }
-size_t phase(const std::vector<size_t>& counts, size_t i) {
+size_t phase(const Counts& counts, size_t i) {
   return i < counts.size() ? counts[i] : 0;
 }
+
+// Measurements gathered first and then run side by side; each is read back
+// by the number add() gave it.
+class Batch {
+ public:
+  size_t add(Measurement m) {
+    jobs_.push_back(std::move(m));
+    return jobs_.size() - 1;
+  }
+  size_t size() const { return jobs_.size(); }
+  void run() { results_ = bench::run_parallel(jobs_); }
+  const Counts& operator[](size_t i) const { return results_.at(i); }
+
+ private:
+  std::vector<Measurement> jobs_;
+  std::vector<Counts> results_;
+};
 
 // Each table between the README's marker comments, so that the README's
 // copy can be replaced by this output and checked against it.
@@ -309,23 +282,59 @@ void bytes_section() {
       {"tmux-256color", nullptr, true, "tmux-256color, terminal palette"},
       {"xterm-256color", "truecolor", false, "xterm-256color, CGA palette (24-bit)"},
   };
+  // The runs of each row: vemra's form, random, typing and scroll, and
+  // ncurses' (plain, then with default colours) where it is compared.
+  struct Runs {
+    size_t form, random, typing, scroll;
+    size_t n_form, n_random, n_typing, n_scroll, nd_form, nd_random;
+  };
+  Batch batch;
+  std::vector<Runs> runs;
+  for (const Row& r : rows) {
+    auto mine = [&batch, r](Script s) {
+      return batch.add([r, s] { return ours(r.term, r.colorterm, r.terminal_palette, s); });
+    };
+    auto theirs = [&batch, r](Script s, bool default_colours) {
+      return batch.add([r, s, default_colours] {
+        return with_ncurses(r.term, r.terminal_palette, s, default_colours);
+      });
+    };
+    Runs x{};
+    x.form = mine(Script::form);
+    x.random = mine(Script::random);
+    x.typing = mine(Script::typing);
+    x.scroll = mine(Script::scroll);
+    if (r.colorterm == nullptr) {
+      x.n_form = theirs(Script::form, false);
+      x.n_random = theirs(Script::random, false);
+      x.n_typing = theirs(Script::typing, false);
+      x.n_scroll = theirs(Script::scroll, false);
+      x.nd_form = theirs(Script::form, true);
+      x.nd_random = theirs(Script::random, true);
+    }
+    runs.push_back(x);
+  }
+  batch.run();
+
   auto num = [](size_t x, bool show) { return show ? std::to_string(x) : std::string("-"); };
   auto ratio = [](size_t a, size_t b, bool show) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2f", b ? static_cast<double>(a) / static_cast<double>(b) : 0);
     return show ? std::string(buf) : std::string("-");
   };
+  const Counts none;
   std::printf("Bytes written to the terminal (through a pty, 80 x 25), each program counted "
               "from its start to its end\n\n");
   table_begin("terminal-paint");
   std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
-  for (const Row& r : rows) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Row& r = rows[i];
+    const Runs& x = runs[i];
     bool comparable = r.colorterm == nullptr;
-    size_t vf = total(ours(r.term, r.colorterm, r.terminal_palette, Script::form));
-    size_t vr = total(ours(r.term, r.colorterm, r.terminal_palette, Script::random));
-    size_t nf = comparable ? total(with_ncurses(r.term, r.terminal_palette, Script::form)) : 0;
-    size_t nr = comparable ? total(with_ncurses(r.term, r.terminal_palette, Script::random)) : 0;
+    size_t vf = total(batch[x.form]), vr = total(batch[x.random]);
+    size_t nf = comparable ? total(batch[x.n_form]) : 0;
+    size_t nr = comparable ? total(batch[x.n_random]) : 0;
     std::printf("| %s | %zu | %s | %s | %zu | %s | %s |\n", r.label, vf, num(nf, comparable).c_str(),
                 ratio(vf, nf, comparable).c_str(), vr, num(nr, comparable).c_str(),
                 ratio(vr, nr, comparable).c_str());
@@ -338,15 +347,14 @@ void bytes_section() {
   std::printf("| TERM, colours | typed: vemra | ncurses | scroll: vemra | ncurses | ratio | "
               "whole: vemra | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
-  for (const Row& r : rows) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Row& r = rows[i];
+    const Runs& x = runs[i];
     bool comparable = r.colorterm == nullptr;
-    auto vt = ours(r.term, r.colorterm, r.terminal_palette, Script::typing);
-    auto vs = ours(r.term, r.colorterm, r.terminal_palette, Script::scroll);
-    std::vector<size_t> nt, ns;
-    if (comparable) {
-      nt = with_ncurses(r.term, r.terminal_palette, Script::typing);
-      ns = with_ncurses(r.term, r.terminal_palette, Script::scroll);
-    }
+    const Counts& vt = batch[x.typing];
+    const Counts& vs = batch[x.scroll];
+    const Counts& nt = comparable ? batch[x.n_typing] : none;
+    const Counts& ns = comparable ? batch[x.n_scroll] : none;
     std::string typed_n = comparable ? std::to_string(phase(nt, 2)) + "/" + std::to_string(phase(nt, 3))
                                      : "-";
     std::printf("| %s | %zu/%zu | %s | %zu | %s | %s | %zu | %s |\n", r.label, phase(vt, 2),
@@ -360,12 +368,12 @@ void bytes_section() {
   table_begin("terminal-default-colours");
   std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
-  for (const Row& r : rows) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Row& r = rows[i];
+    const Runs& x = runs[i];
     if (r.colorterm) continue;
-    size_t vf = total(ours(r.term, r.colorterm, r.terminal_palette, Script::form));
-    size_t vr = total(ours(r.term, r.colorterm, r.terminal_palette, Script::random));
-    size_t nf = total(with_ncurses(r.term, r.terminal_palette, Script::form, true));
-    size_t nr = total(with_ncurses(r.term, r.terminal_palette, Script::random, true));
+    size_t vf = total(batch[x.form]), vr = total(batch[x.random]);
+    size_t nf = total(batch[x.nd_form]), nr = total(batch[x.nd_random]);
     std::printf("| %s | %zu | %zu | %s | %zu | %zu | %s |\n", r.label, vf, nf,
                 ratio(vf, nf, true).c_str(), vr, nr, ratio(vr, nr, true).c_str());
   }
@@ -422,15 +430,34 @@ void records_section() {
   auto ratio = [](size_t a, size_t b) {
     return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
   };
-  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+  // Per TERM: each record by vemra, by ncurses plain and with default
+  // colours, then the form the same three ways.
+  const char* const terms[] = {"xterm-256color", "tmux-256color"};
+  Batch batch;
+  std::vector<size_t> first;
+  for (const char* term : terms) {
+    first.push_back(batch.size());
+    auto add = [&batch, term](Script s, const uint8_t* record, int how) {
+      batch.add([term, s, record, how] {
+        g_record = record;
+        return how == 0 ? ours(term, nullptr, false, s) : with_ncurses(term, false, s, how == 2);
+      });
+    };
+    for (const ShippedRecord& r : records)
+      for (int how = 0; how < 3; ++how) add(Script::record, r.cells.data(), how);
+    for (int how = 0; how < 3; ++how) add(Script::form, nullptr, how);
+  }
+  batch.run();
+  for (size_t t = 0; t < 2; ++t) {
+    const char* term = terms[t];
+    size_t at = first[t];
     std::vector<double> ratios[2];
     size_t sum_ours = 0, sum_theirs[2] = {0, 0};
     for (const ShippedRecord& r : records) {
-      g_record = r.cells.data();
-      size_t a = total(ours(term, nullptr, false, Script::record));
+      size_t a = total(batch[at++]);
       sum_ours += a;
       for (int d = 0; d < 2; ++d) {
-        size_t b = total(with_ncurses(term, false, Script::record, d == 1));
+        size_t b = total(batch[at++]);
         sum_theirs[d] += b;
         ratios[d].push_back(ratio(a, b));
       }
@@ -438,9 +465,8 @@ void records_section() {
         std::fprintf(stderr, "%s %s %d: %zu, %.2f / %.2f\n", term, r.file.c_str(), r.number, a,
                      ratios[0].back(), ratios[1].back());
     }
-    size_t fa = total(ours(term, nullptr, false, Script::form));
-    size_t fb[2] = {total(with_ncurses(term, false, Script::form)),
-                    total(with_ncurses(term, false, Script::form, true))};
+    size_t fa = total(batch[at]);
+    size_t fb[2] = {total(batch[at + 1]), total(batch[at + 2])};
     auto [low0, high0] = std::minmax_element(ratios[0].begin(), ratios[0].end());
     auto [low1, high1] = std::minmax_element(ratios[1].begin(), ratios[1].end());
     std::printf("| %s, CGA palette (256) | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %zu | "
