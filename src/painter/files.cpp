@@ -487,8 +487,8 @@ void load_dialog() {
   save_screen(work_image);
   show_painter_window(kLoadDialogWindow);
   if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
-                  5, kFieldFill, "") == 27 ||
-      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == 27) {
+                  5, kFieldFill, "") == pc::kCharEscape ||
+      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == pc::kCharEscape) {
     restore_screen();
     return;
   }
@@ -547,7 +547,7 @@ bool settle_changed_screen() {
   if (painter.screen_changed == 0) return true;
   int16_t answer = ask_save();
   if (answer == 'N') return true;
-  if (answer == 27) return false;
+  if (answer == pc::kCharEscape) return false;
   SaveOutcome outcome;
   do {
     outcome = save_dialog();

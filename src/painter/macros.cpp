@@ -257,7 +257,7 @@ int16_t painter_get_key(int16_t* scan) {
   if (painter.macro_playing == 1) {
     if (pc::con_key_waiting() && painter.interrupt_ok == 1) {
       int16_t key_scan;
-      if ((get_key(&key_scan) & 0xFF) == 27) {
+      if ((get_key(&key_scan) & 0xFF) == pc::kCharEscape) {
         close_macro_file();
         painter.macro_playing = 0;
         *scan = 0;
