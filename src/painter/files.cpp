@@ -488,7 +488,8 @@ void load_dialog() {
   show_painter_window(kLoadDialogWindow);
   if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
                   5, kFieldFill, "") == pc::kCharEscape ||
-      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == pc::kCharEscape) {
+      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") ==
+          pc::kCharEscape) {
     restore_screen();
     return;
   }

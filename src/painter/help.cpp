@@ -20,8 +20,10 @@ int16_t help_page_key(int16_t page) {
     int16_t scan;
     int16_t key = painter_get_key(&scan);
     if ((key & 0xFF) == pc::kCharEscape) return 99;
-    if (key == 0 && (scan == pc::kScanPgDn || scan == pc::kScanDown)) return static_cast<int16_t>(page + 1);
-    if (key == 0 && (scan == pc::kScanPgUp || scan == pc::kScanUp)) return static_cast<int16_t>(page - 1);
+    if (key == 0 && (scan == pc::kScanPgDn || scan == pc::kScanDown))
+      return static_cast<int16_t>(page + 1);
+    if (key == 0 && (scan == pc::kScanPgUp || scan == pc::kScanUp))
+      return static_cast<int16_t>(page - 1);
   }
 }
 

@@ -170,8 +170,8 @@ void line_draw_mode() {
         // the gaps between the status line's texts: the row is cleared first.
         scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
         draw_status_line();
-      } else if (scan_code == pc::kScanDown || scan_code == pc::kScanUp || scan_code == pc::kScanLeft ||
-               scan_code == pc::kScanRight)
+      } else if (scan_code == pc::kScanDown || scan_code == pc::kScanUp ||
+                 scan_code == pc::kScanLeft || scan_code == pc::kScanRight)
         step(scan_code, nb);
     }
   }

@@ -59,8 +59,10 @@ DecodeStep function_key(size_t length, int n, unsigned mods) {
                 static_cast<uint8_t>(kScanCtrlF1 + i), static_cast<uint8_t>(kScanAltF1 + i)};
     return make_key(length, 0, pick(row, mods));
   }
-  if (n == 11) return make_key(length, 0, pick({kScanF11, kScanShiftF11, kScanCtrlF11, kScanAltF11}, mods));
-  if (n == 12) return make_key(length, 0, pick({kScanF12, kScanShiftF12, kScanCtrlF12, kScanAltF12}, mods));
+  if (n == 11)
+    return make_key(length, 0, pick({kScanF11, kScanShiftF11, kScanCtrlF11, kScanAltF11}, mods));
+  if (n == 12)
+    return make_key(length, 0, pick({kScanF12, kScanShiftF12, kScanCtrlF12, kScanAltF12}, mods));
   return drop(length);
 }
 
@@ -100,7 +102,8 @@ DecodeStep with_alt(DecodeStep step) {
     return step;  // already carries its modifiers
   }
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
-  if (c >= '1' && c <= '9') return make_key(step.length, 0, static_cast<uint8_t>(kScanAlt1 + c - '1'));
+  if (c >= '1' && c <= '9')
+    return make_key(step.length, 0, static_cast<uint8_t>(kScanAlt1 + c - '1'));
   if (c == '0') return make_key(step.length, 0, kScanAlt0);
   if (c == '-') return make_key(step.length, 0, kScanAltMinus);
   if (c == '=') return make_key(step.length, 0, kScanAltEquals);
@@ -166,9 +169,10 @@ DecodeStep coded_key(size_t length, long code, unsigned mods) {
   if (code >= 57399 && code <= 57427) {
     static const char kKeypadChars[] = "0123456789./*-+\r=,";
     static const uint8_t kKeypadScans[] = {
-        kScanIns,  kScanEnd,   kScanDown,     kScanPgDn,     kScanLeft,   kScanPad5,
-        kScanRight, kScanHome, kScanUp,       kScanPgUp,     kScanDel,    kScanSlash,
-        kScanPadStar, kScanPadMinus, kScanPadPlus, kScanEnter, kScanEquals, kScanComma};
+        kScanIns,  kScanEnd,   kScanDown,    kScanPgDn,     kScanLeft,    // 0 .. 4
+        kScanPad5, kScanRight, kScanHome,    kScanUp,       kScanPgUp,    // 5 .. 9
+        kScanDel,  kScanSlash, kScanPadStar, kScanPadMinus, kScanPadPlus,  // . / * - +
+        kScanEnter, kScanEquals, kScanComma};                               // Enter = ,
     long i = code - 57399;
     if (i < 18) {
       if (i == 15) return coded_key(length, kCharEnter, mods);
