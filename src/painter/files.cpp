@@ -17,6 +17,7 @@
 #include "painter/painter.h"
 #include "painter/windows.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/field.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -167,7 +168,7 @@ void sync_directory_of(const char* path) {
 
 // Row 25 blank in the status line's colours: a loaded record's own row 25
 // is no part of the picture and must not show between the status texts.
-void clear_status_row() { scroll_window(3, 1, 0, 7, 25, 1, 25, 80); }
+void clear_status_row() { scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80); }
 
 }  // namespace
 
@@ -269,8 +270,8 @@ int16_t ask_save() {
       answer = 'Y';
       break;
     }
-    if (key == 27) {
-      answer = 27;
+    if (key == pc::kCharEscape) {
+      answer = pc::kCharEscape;
       break;
     }
   }
@@ -306,15 +307,15 @@ SaveOutcome save_dialog() {
       put_text(text, 0, 3);
     } else {
       key = input_field(number, "N", 12, 37, 2, "", 12, 34, 3, 15, 4, 15, 4, kFieldFill, "");
-      if (key != 27 && (number[0] == '0' || number_value(number) < 1)) continue;
+      if (key != pc::kCharEscape && (number[0] == '0' || number_value(number) < 1)) continue;
     }
-    if (key == 72) {
+    if (key == pc::kScanUp) {
       --field;
-    } else if (key == 80) {
+    } else if (key == pc::kScanDown) {
       ++field;
-    } else if (key == 27) {
+    } else if (key == pc::kCharEscape) {
       break;
-    } else if (key == 13 && field == 2) {
+    } else if (key == pc::kCharEnter && field == 2) {
       confirmed = true;
       break;
     } else {
@@ -420,7 +421,7 @@ SaveOutcome save_dialog() {
   }
 
   // The record: the screen as it is, with row 25 as 80 blanks in attribute 7.
-  scroll_window(3, 1, 7, 0, 25, 1, 25, 80);
+  scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
   save_screen(ui_image);
   draw_status_line();
 
@@ -486,8 +487,9 @@ void load_dialog() {
   save_screen(work_image);
   show_painter_window(kLoadDialogWindow);
   if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
-                  5, kFieldFill, "") == 27 ||
-      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == 27) {
+                  5, kFieldFill, "") == pc::kCharEscape ||
+      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") ==
+          pc::kCharEscape) {
     restore_screen();
     return;
   }
@@ -528,7 +530,7 @@ void load_dialog() {
 void new_screen() {
   painter.screen_changed = 0;
   painter.insert_mode = 0;
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
   painter.cur_fg = 7;
   painter.cur_bg = 0;
   painter.cur_row = 1;
@@ -546,7 +548,7 @@ bool settle_changed_screen() {
   if (painter.screen_changed == 0) return true;
   int16_t answer = ask_save();
   if (answer == 'N') return true;
-  if (answer == 27) return false;
+  if (answer == pc::kCharEscape) return false;
   SaveOutcome outcome;
   do {
     outcome = save_dialog();
