@@ -18,6 +18,7 @@
 #include "painter/windows.h"
 #include "platform/pc.h"
 #include "platform/pc_codes.h"
+#include "platform/whole_file.h"
 #include "screenlib/field.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -85,58 +86,19 @@ void start_name_field(char* field, int16_t field_length) {
 
 enum class ExportResult { written, not_created, short_write };
 
-// Writes screen.fil through a temporary file in its directory and renames it
-// into place; the temporary file is removed on any failure. A symbolic link
-// is written through to its target, as opening it would have done.
+// Writes screen.fil whole or not at all, through the product's crash-safe
+// writer. A symbolic link is written through to its target, as opening it
+// would have done.
 ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_before) {
   char target[PATH_MAX];
   if (!pc::dos_host_path("screen.fil", false, target, sizeof target))
     return ExportResult::not_created;
-  struct stat st;
-  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::realpath(target, real) != nullptr) std::snprintf(target, sizeof target, "%s", real);
-  }
-  bool existed = ::stat(target, &st) == 0;
-  *existed_before = existed;
-  if (existed && !S_ISREG(st.st_mode)) return ExportResult::not_created;
-  mode_t mode;
-  if (existed) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const char* slash = std::strrchr(target, '/');
-  char temp[PATH_MAX];
-  int length;
-  if (slash)
-    length = std::snprintf(temp, sizeof temp, "%.*s/.%s.XXXXXX", static_cast<int>(slash - target),
-                           target, slash + 1);
-  else
-    length = std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof temp) return ExportResult::not_created;
-  int fd = ::mkstemp(temp);
-  if (fd < 0) return ExportResult::not_created;
-  bool ok = ::fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < size) {
-    ssize_t k = ::write(fd, bytes + done, size - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) ok = false;
-    else done += static_cast<size_t>(k);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp);
-    return ExportResult::short_write;
-  }
-  if (::rename(temp, target) != 0) {
-    ::unlink(temp);
-    return ExportResult::not_created;
-  }
-  return ExportResult::written;
+  pc::WholeFile out;
+  bool ok = pc::write_whole_file(target, bytes, size, &out);
+  *existed_before = out.existed();
+  if (ok) return ExportResult::written;
+  return out.fault() == pc::WholeFileFault::write ? ExportResult::short_write
+                                                   : ExportResult::not_created;
 }
 
 // Another program holds the file's lock for writing it. The save holds it
