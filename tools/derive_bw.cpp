@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/whole_file.h"
+
 #include <unistd.h>
 
 namespace {
@@ -83,25 +85,20 @@ bool read_list(const std::string& name, std::vector<long>* numbers, std::string*
   return true;
 }
 
-// Writes through a temporary file renamed over the target, so that a failed
+// Written whole or not at all (the product's one writer), so that a failed
 // run leaves no partial file behind.
 bool write_file(const std::string& name, const std::vector<uint8_t>& bytes, std::string* error) {
-  std::string temp = name + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f || !f.flush()) {
-      *error = temp + ": " + std::strerror(errno);
-      std::remove(temp.c_str());
-      return false;
-    }
+  vemra::pc::WholeFile writer;
+  if (vemra::pc::write_whole_file(name.c_str(), bytes.data(), bytes.size(), &writer)) return true;
+  using vemra::pc::WholeFileFault;
+  switch (writer.fault()) {
+    case WholeFileFault::dangling_link: *error = name + ": it is a symbolic link to nothing"; break;
+    case WholeFileFault::directory: *error = name + ": it is a directory"; break;
+    case WholeFileFault::not_regular: *error = name + ": it is not a regular file"; break;
+    case WholeFileFault::read_only: *error = name + ": it is not writable"; break;
+    default: *error = name + ": " + std::strerror(writer.error()); break;
   }
-  if (std::rename(temp.c_str(), name.c_str()) != 0) {
-    *error = name + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void usage(FILE* to) {

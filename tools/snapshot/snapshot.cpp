@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/whole_file.h"
 #include "snapshot/scenes.h"
 #include "textart/textart.h"
 
@@ -30,20 +31,13 @@ bool ends_with_png(const std::string& name) {
   return tail == ".png";
 }
 
-// Whole or not at all: a picture cut short by a full disk is not left behind.
+// Whole or not at all (the product's one writer): a picture cut short by a
+// full disk is not left behind.
 bool write_whole(const std::string& name, const std::string& data) {
-  std::string temp = name + ".part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-  if (!ok) {
-    int saved = errno;
-    std::remove(temp.c_str());
-    errno = saved;
-  }
-  return ok;
+  vemra::pc::WholeFile writer;
+  if (vemra::pc::write_whole_file(name.c_str(), data.data(), data.size(), &writer)) return true;
+  errno = writer.error() ? writer.error() : EINVAL;
+  return false;
 }
 
 }  // namespace
