@@ -50,7 +50,17 @@ stays_up() {  # PID WHAT: the program keeps running for a while
   done
 }
 
-for byte in 03 1c 1a; do
+# One case a run, so that the cases run side by side:
+#   shell_signals_test.sh qor|form BYTE    the paste of BYTE after the escape
+#   shell_signals_test.sh random SEED      random bytes into the phone field
+# With no arguments, every case in turn.
+part="${1:-all}"
+bytes="${2:-03 1c 1a}"
+seeds="${2:-2 4}"
+
+for byte in $bytes; do
+  [ "$part" = all ] || [ "$part" = qor ] || [ "$part" = form ] || break
+  if [ "$part" != form ]; then
   # The painter: F5, with the interpreter gone at once.
   start_job "$qor"
   pid="$(wait_pid)"
@@ -78,6 +88,8 @@ for byte in 03 1c 1a; do
   e2e_send n
   check_sane "qor, F5 and 0x$byte" 0
   e2e_tmux kill-server
+  fi
+  [ "$part" != qor ] || continue
 
   # The demonstration's form: Alt-1 in a field, whose control codes are
   # ignored, so the form is exactly as it was.
@@ -115,7 +127,8 @@ done
 # the demonstration anywhere, up to its exit sequence. Whatever they do, no
 # signal of theirs ends or stops the program. (With these seeds the bytes
 # do reach an escape with signalling bytes still to come.)
-for seed in 2 4; do
+for seed in $seeds; do
+  [ "$part" = all ] || [ "$part" = random ] || break
   start_job "$vemra"
   pid="$(wait_pid)"
   e2e_demo_to_menu
