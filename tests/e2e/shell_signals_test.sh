@@ -72,7 +72,13 @@ for byte in $bytes; do
   stays_up "$pid" "qor, F5 and 0x$byte"
   # Typed after the paste: on the screen once the paste has been taken.
   e2e_type "OK!"
-  e2e_wait_for "OK!" 60
+  # However many of the pasted bytes the painter typed, "OK!" may run over
+  # the end of a row: looked for in the rows joined.
+  for ((i = 0; i < 3000; i++)); do
+    e2e_screen | sed -n '1,24p' | tr -d '\n' | grep -qF 'OK!' && break
+    sleep 0.02
+  done
+  e2e_screen | sed -n '1,24p' | tr -d '\n' | grep -qF 'OK!' || e2e_fail "qor, F5 and 0x$byte: 'OK!' never showed"
   running "$pid" || gone "qor, F5 and 0x$byte"
   # The painter's picture, drawn again after the escape: the keys the paste
   # typed (the painter types control codes as their glyphs), what was typed
