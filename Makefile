@@ -19,7 +19,7 @@ CMAKE_CONFIGURE = cmake -S . -B "$(BUILD)" --log-level=WARNING \
 # The three programs and what they read at run time.
 PROGRAMS = vemra qor scrtool vemra_data
 
-.PHONY: all configure build test check run bench readme-figures release install uninstall \
+.PHONY: all configure build test check run bench readme-figures release install uninstall docs \
   clean sanitize-test fuzz pictures
 
 all: build
@@ -80,6 +80,10 @@ uninstall:
 # committed ones are current.
 pictures: build
 	@cmake --build "$(BUILD)" --target pictures
+
+# The library's reference from its installed headers (Doxygen): build/docs/html.
+docs: configure
+	@cmake --build $(BUILD) --target docs
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
