@@ -118,7 +118,7 @@ install(FILES completion/scrtool.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-
 # The README's links are relative, so the documents keep their places in
 # the tree beside it.
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/screen-source.md docs/terminal.md docs/pace.md
+install(FILES docs/screen-source.md docs/terminal.md docs/pace.md docs/architecture.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY docs/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs OPTIONAL)
 install(FILES examples/CMakeLists.txt examples/Makefile examples/show_record.cpp
