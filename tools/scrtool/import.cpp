@@ -42,18 +42,6 @@ const std::vector<OptionSpec> kOptions = {{'o', "output", true}, {0, "format", t
 // The message and exit status 2, with the pointer to the command's help.
 [[noreturn]] void usage(const std::string& message) { usage_error("%s", message.c_str()); }
 
-Format pick_format(const std::optional<std::string>& named, const std::string& path, bool exporting) {
-  if (named) {
-    auto f = format_named(*named);
-    if (!f) usage("unknown format '" + shown(*named) + "' (bin, xbin, ansi, utf8ansi, txt, png)");
-    if (!exporting && *f == Format::png) usage("a PNG picture cannot be imported");
-    return *f;
-  }
-  auto f = format_of_path(path);
-  if (f && !exporting && *f == Format::png) usage("a PNG picture cannot be imported");
-  if (!f) usage("cannot tell the format from the name '" + shown(path) + "': give --format");
-  return *f;
-}
 
 }  // namespace
 

@@ -65,4 +65,20 @@ bool take_record(screensrc::ScreenInput& in, long number, screensrc::Record* r) 
   return false;
 }
 
+textart::Format pick_format(const std::optional<std::string>& named, const std::string& path,
+                            bool exporting) {
+  using textart::Format;
+  auto usage = [](const std::string& message) { usage_error("%s", message.c_str()); };
+  if (named) {
+    auto f = textart::format_named(*named);
+    if (!f) usage("unknown format '" + shown(*named) + "' (bin, xbin, ansi, utf8ansi, txt, png)");
+    if (!exporting && *f == Format::png) usage("a PNG picture cannot be imported");
+    return *f;
+  }
+  auto f = textart::format_of_path(path);
+  if (f && !exporting && *f == Format::png) usage("a PNG picture cannot be imported");
+  if (!f) usage("cannot tell the format from the name '" + shown(path) + "': give --format");
+  return *f;
+}
+
 }  // namespace vemra::scrtool

@@ -2,9 +2,11 @@
 // show them, and the inputs and outputs every command treats alike.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "screensrc/screen_input.h"
+#include "textart/textart.h"
 
 namespace vemra::scrtool {
 
@@ -32,6 +34,12 @@ bool write_output(const std::string& name, const std::string& data);
 // A text-art file read whole ('-': standard input); one larger than `limit`
 // is refused before it is read into memory.
 bool read_text_art(const std::string& name, size_t limit, std::string* out);
+
+// The text-art format of a command: the one named with --format, else the
+// one PATH's extension names; a usage error when neither is known, or when
+// a PNG picture would be imported.
+textart::Format pick_format(const std::optional<std::string>& named, const std::string& path,
+                            bool exporting);
 
 // "FILE: N bytes is not a whole number of 4000-byte records: ..."
 void report_partial(const screensrc::ScreenInput& in);
