@@ -5,6 +5,7 @@
 #                            locale
 #   e2e_wait_for TEXT [S]    wait until TEXT is on the screen (default 10 s)
 #   e2e_wait_gone TEXT [S]   wait until TEXT is no longer on the screen
+#   e2e_cursor_at ROW COL    wait until the cursor is at ROW, COL (1-based)
 #   e2e_wait_row N ERE [S]   wait until row N of the screen matches the extended
 #                            regular expression ERE
 #   e2e_wait_change [-e] OLD [S]
@@ -128,6 +129,15 @@ e2e_wait_row() {
     sleep 0.02
   done
   e2e_fail "timed out waiting for row $row to match '$re'"
+}
+
+e2e_cursor_at() {  # 1-based row and column: waits until the cursor is there
+  local i
+  for ((i = 0; i < 250; i++)); do
+    [ "$(e2e_tmux display -p -t e2e '#{cursor_y},#{cursor_x}')" = "$(($1 - 1)),$(($2 - 1))" ] && return 0
+    sleep 0.02
+  done
+  e2e_fail "the cursor is not at row $1, column $2"
 }
 
 e2e_wait_change() {

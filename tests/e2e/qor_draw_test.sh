@@ -36,22 +36,6 @@ wait_line() {  # row, exact text (without trailing blanks)
 }
 sp() { printf "%$1s" ''; }
 times() { local k s=""; for ((k = 0; k < $2; k++)); do s+="$1"; done; printf '%s' "$s"; }
-wait_row() {  # row, extended regular expression
-  local i
-  for ((i = 0; i < 250; i++)); do
-    row "$1" | grep -Eq -- "$2" && return 0
-    sleep 0.02
-  done
-  e2e_fail "row $1 does not match '$2'"
-}
-cursor_at() {
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [ "$(e2e_tmux display -p -t e2e '#{cursor_y},#{cursor_x}')" = "$(($1 - 1)),$(($2 - 1))" ] && return 0
-    sleep 0.02
-  done
-  e2e_fail "the cursor is not at row $1, column $2"
-}
 go_to() {  # from wherever the cursor is, by Home, Up and Down, Right
   local r c
   r="$(e2e_tmux display -p -t e2e '#{cursor_y}')"
@@ -59,7 +43,7 @@ go_to() {  # from wherever the cursor is, by Home, Up and Down, Right
   while ((r + 1 > $1)); do e2e_send Up; r=$((r - 1)); done
   while ((r + 1 < $1)); do e2e_send Down; r=$((r + 1)); done
   for ((c = 1; c < $2; c++)); do e2e_send Right; done
-  cursor_at "$1" "$2"
+  e2e_cursor_at "$1" "$2"
 }
 repeat() { local k; for ((k = 0; k < $2; k++)); do e2e_send "$1"; done; }
 # Escape, then a wait until it has been taken (every Escape here changes the
@@ -80,16 +64,16 @@ same_as() {  # saved picture, what
 status_line="^Row=[0-9]+ +Col=[0-9]+ +COLOR +Rep +F1=Help +File: New File +Screen: 1"
 
 e2e_start "$qor"
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 
 # F2: the chart; seven to the right is yellow, one down is blue. Enter, and
 # what is typed next is yellow on blue, the status line's COLOR too.
 e2e_send F2
-wait_row 1 "Colours"
+e2e_wait_row 1 "Colours"
 repeat Right 7
 e2e_send Down
 e2e_send Enter
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 e2e_type "Hi!"
 wait_cell 1 1 "H fg=$yellow bg=$blue"
 wait_cell 1 3 "! fg=$yellow bg=$blue"
@@ -98,7 +82,7 @@ wait_cell 25 18 "C fg=$yellow bg=$blue"
 # Escape in the chart: the screen as it was, and the colour kept.
 before="$(picture)"
 e2e_send F2
-wait_row 1 "Colours"
+e2e_wait_row 1 "Colours"
 e2e_send Right Down
 escape
 same_as "$before" "Escape in the colour chart"
@@ -114,7 +98,7 @@ wait_cell 1 4 "  fg=- bg=$blue"
 go_to 1 1
 before="$(picture)"
 e2e_send F3
-wait_row 25 "define your block"
+e2e_wait_row 25 "define your block"
 e2e_send Right Right
 wait_cell 1 3 "! fg=$black bg=$grey"
 wait_cell 1 1 "H fg=$black bg=$grey"
@@ -122,18 +106,18 @@ wait_cell 1 1 "H fg=$black bg=$grey"
 escape
 same_as "$before" "Escape in block mode"
 e2e_send F3
-wait_row 25 "define your block"
+e2e_wait_row 25 "define your block"
 e2e_send Right Right
 wait_cell 1 3 "! fg=$black bg=$grey"
 e2e_send c
-wait_row 25 "copied"
+e2e_wait_row 25 "copied"
 e2e_send Down Down
 e2e_send Enter
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 wait_cell 3 1 "H fg=$yellow bg=$blue"
 wait_cell 3 3 "! fg=$yellow bg=$blue"
 wait_cell 1 1 "H fg=$yellow bg=$blue"
-cursor_at 3 1
+e2e_cursor_at 3 1
 [ "$(row 3)" = "Hi!" ] || e2e_fail "row 3 is '$(row 3)'"
 
 # Escape while choosing where a copy goes: the screen as at F3.
@@ -142,7 +126,7 @@ e2e_send F3
 e2e_send Right
 wait_cell 3 2 "i fg=$black bg=$grey"
 e2e_send C
-wait_row 25 "copied"
+e2e_wait_row 25 "copied"
 e2e_send Down
 escape
 same_as "$before" "Escape while choosing a destination"
@@ -154,10 +138,10 @@ e2e_send F3
 e2e_send Right Right
 wait_cell 3 3 "! fg=$black bg=$grey"
 e2e_send m
-wait_row 25 "moved"
+e2e_wait_row 25 "moved"
 e2e_send Right
 e2e_send Enter
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 wait_line 3 " Hi!"
 wait_cell 3 2 "H fg=$yellow bg=$blue"
 wait_cell 3 1 "  fg=- bg=$blue"
@@ -165,11 +149,11 @@ wait_cell 3 1 "  fg=- bg=$blue"
 # F7 pastes the block moved last at the cursor, wrapping past column 80.
 go_to 5 79
 e2e_send F7
-wait_row 5 "Hi$"
-wait_row 6 "^!"
+e2e_wait_row 5 "Hi$"
+e2e_wait_row 6 "^!"
 wait_cell 5 79 "H fg=$yellow bg=$blue"
 wait_cell 6 1 "! fg=$yellow bg=$blue"
-cursor_at 5 79
+e2e_cursor_at 5 79
 
 # F3 over rows 8-11, columns 10-20, B, the double style: a box on the border
 # in the typing colour, its inside untouched.
@@ -179,10 +163,10 @@ repeat Down 3
 repeat Right 10
 wait_cell 11 20 "  fg=- bg=$grey"
 e2e_send b
-wait_row 7 "Line style"
+e2e_wait_row 7 "Line style"
 e2e_send Right
 e2e_send Enter
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 wait_line 8 "$(sp 9)╔$(times ═ 9)╗"
 wait_line 9 "$(sp 9)║$(sp 9)║"
 wait_line 10 "$(sp 9)║$(sp 9)║"
@@ -194,7 +178,7 @@ wait_cell 9 15 "  fg=- bg=$black"
 # F6, Escape in the style menu: nothing changes.
 before="$(picture)"
 e2e_send F6
-wait_row 7 "Line style"
+e2e_wait_row 7 "Line style"
 escape
 same_as "$before" "Escape in the line style menu"
 
@@ -202,29 +186,29 @@ same_as "$before" "Escape in the line style menu"
 # crosses it; then across row 17 to its foot, which makes a tee.
 go_to 13 30
 e2e_send F6
-wait_row 7 "Line style"
+e2e_wait_row 7 "Line style"
 e2e_send Enter
-wait_row 25 "LINE DRAW MODE"
+e2e_wait_row 25 "LINE DRAW MODE"
 repeat Down 4
-cursor_at 17 30
+e2e_cursor_at 17 30
 escape
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 go_to 15 25
 e2e_send F6
-wait_row 7 "Line style"
+e2e_wait_row 7 "Line style"
 e2e_send Enter
-wait_row 25 "LINE DRAW MODE"
+e2e_wait_row 25 "LINE DRAW MODE"
 repeat Right 10
-cursor_at 15 35
+e2e_cursor_at 15 35
 escape
 go_to 17 25
 e2e_send F6
-wait_row 7 "Line style"
+e2e_wait_row 7 "Line style"
 e2e_send Enter
 repeat Right 10
-cursor_at 17 35
+e2e_cursor_at 17 35
 escape
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 wait_line 13 "$(sp 29)│"
 wait_line 14 "$(sp 29)│"
 wait_line 15 "$(sp 24)$(times ─ 5)┼$(times ─ 5)"
@@ -239,10 +223,10 @@ wait_cell 13 30 "│ fg=$yellow bg=$blue"
 # blue. Escape in the chart of Alt-C changes nothing.
 go_to 20 70
 e2e_send M-c
-wait_row 1 "Colours"
+e2e_wait_row 1 "Colours"
 e2e_send Down
 e2e_send Enter
-wait_row 25 "$status_line"
+e2e_wait_row 25 "$status_line"
 wait_cell 20 70 "  fg=- bg=$green"
 wait_cell 24 80 "  fg=- bg=$green"
 wait_cell 20 69 "  fg=- bg=$black"
@@ -251,26 +235,26 @@ e2e_type "ab"
 wait_cell 20 70 "a fg=$yellow bg=$blue"
 before="$(picture)"
 e2e_send M-c
-wait_row 1 "Colours"
+e2e_wait_row 1 "Colours"
 e2e_send Down Down
 escape
 same_as "$before" "Escape in the chart of Alt-C"
 
 # Alt-F and Alt-B, Escape: nothing changes.
 e2e_send M-f
-wait_row 1 "replace a foreground"
+e2e_wait_row 1 "replace a foreground"
 e2e_send Right
 escape
 same_as "$before" "Escape in the chart of Alt-F"
 e2e_send M-b
-wait_row 1 "replace a background"
+e2e_wait_row 1 "replace a background"
 e2e_send Right
 escape
 same_as "$before" "Escape in the chart of Alt-B"
 
 # Leave without saving.
 e2e_send Escape
-wait_row 12 "Y or N"
+e2e_wait_row 12 "Y or N"
 e2e_send n
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor did not end with status 0"
 left="$(ls -A "$E2E_DIR" | grep -v '^\.status$' || true)"

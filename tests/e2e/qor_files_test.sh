@@ -13,22 +13,6 @@ record() { printf "$1\\007%.0s" $(seq 2000); }  # 2000 cells of one letter, grey
 mkfifo "$E2E_DIR/f.scr"
 
 row() { e2e_screen | sed -n "${1}p"; }
-wait_row() {  # row, extended regular expression
-  local i
-  for ((i = 0; i < 250; i++)); do
-    row "$1" | grep -Eq -- "$2" && return 0
-    sleep 0.02
-  done
-  e2e_fail "row $1 does not match '$2'"
-}
-cursor_at() {  # 1-based row and column
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [ "$(e2e_tmux display -p -t e2e '#{cursor_y},#{cursor_x}')" = "$(($1 - 1)),$(($2 - 1))" ] && return 0
-    sleep 0.02
-  done
-  e2e_fail "the cursor is not at row $1, column $2"
-}
 # Empties a dialog's name field (the cursor in it) and types NAME.
 type_name() {
   e2e_send Home C-End
@@ -47,29 +31,29 @@ diff -u "$E2E_DIR/before" "$E2E_DIR/after" >&2 || e2e_fail "the terminal setting
 # F4 with the FIFO's name: the window that it cannot be opened, one key,
 # and the painter goes on with its screen.
 e2e_start "$qor" three.scr
-wait_row 25 "File: three\.scr +Screen: 1"
+e2e_wait_row 25 "File: three\.scr +Screen: 1"
 e2e_send F4
-cursor_at 11 33
+e2e_cursor_at 11 33
 type_name f.scr
 e2e_send Enter
-cursor_at 13 33
+e2e_cursor_at 13 33
 e2e_send Enter
 e2e_wait_for "That screen file cannot" 5
 e2e_send Space
 e2e_wait_gone "That screen file cannot" 5
 e2e_type "Z"
-wait_row 1 "^Za{79}$"
-wait_row 25 "File: three\.scr +Screen: 1"
+e2e_wait_row 1 "^Za{79}$"
+e2e_wait_row 25 "File: three\.scr +Screen: 1"
 
 # F10 as mine.scr: the file is mine.scr, as typed, and qor mine.scr opens it.
 e2e_send F10
-cursor_at 10 28
+e2e_cursor_at 10 28
 type_name mine.scr
 e2e_send Enter
-cursor_at 12 34
+e2e_cursor_at 12 34
 e2e_type "1"
 e2e_send Enter
-wait_row 25 "File: mine\.scr +Screen: 1"
+e2e_wait_row 25 "File: mine\.scr +Screen: 1"
 [ -f "$E2E_DIR/mine.scr" ] || e2e_fail "no mine.scr: $(ls "$E2E_DIR")"
 [ -e "$E2E_DIR/MINE.SCR" ] && e2e_fail "the save made MINE.SCR"
 e2e_send Escape
@@ -77,8 +61,8 @@ e2e_send Escape
 [ -p "$E2E_DIR/f.scr" ] || e2e_fail "the FIFO is gone"
 
 e2e_start "$qor" mine.scr
-wait_row 25 "File: mine\.scr +Screen: 1"
-wait_row 1 "^Za{79}$"
+e2e_wait_row 25 "File: mine\.scr +Screen: 1"
+e2e_wait_row 1 "^Za{79}$"
 e2e_send Escape
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor mine.scr did not end with status 0"
 
@@ -86,15 +70,15 @@ e2e_send Escape
 e2e_start "$qor" new.scr
 e2e_wait_for "That screen file cannot" 5
 e2e_send Space
-wait_row 25 "File: new\.scr +Screen: 1"
+e2e_wait_row 25 "File: new\.scr +Screen: 1"
 e2e_type "N"
 e2e_send F10
-cursor_at 10 28
+e2e_cursor_at 10 28
 e2e_send Enter
-cursor_at 12 34
+e2e_cursor_at 12 34
 e2e_type "1"
 e2e_send Enter
-wait_row 25 "File: new\.scr +Screen: 1"
+e2e_wait_row 25 "File: new\.scr +Screen: 1"
 [ "$(stat -c %s "$E2E_DIR/new.scr" 2>/dev/null)" = 4000 ] || e2e_fail "new.scr was not saved"
 [ "$(head -c 1 "$E2E_DIR/new.scr")" = N ] || e2e_fail "new.scr does not hold the screen"
 e2e_send Escape
@@ -102,7 +86,7 @@ e2e_send Escape
 
 # A shipped record whose row 25 holds text: the status line alone shows.
 e2e_start "$qor" vemra.scr 3
-wait_row 25 "^Row=1   Col=1    COLOR   Rep   F1=Help   File: vemra\.scr            Screen: 3$"
+e2e_wait_row 25 "^Row=1   Col=1    COLOR   Rep   F1=Help   File: vemra\.scr            Screen: 3$"
 e2e_send Escape
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor vemra.scr 3 did not end with status 0"
 
@@ -111,7 +95,7 @@ e2e_send Escape
 e2e_start "$qor" $'x\033]0;PWNED\007.scr'
 e2e_wait_for "That screen file cannot" 5
 e2e_send Space
-wait_row 25 "File: x←\]0;PWNED•\.scr"
+e2e_wait_row 25 "File: x←\]0;PWNED•\.scr"
 [ "$(e2e_tmux display -p -t e2e '#{pane_title}')" = PWNED ] && e2e_fail "the name set the title"
 e2e_send Escape
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor with a control character did not end with status 0"

@@ -21,14 +21,6 @@ record() { printf "$1\\007%.0s" $(seq 2000); }  # 2000 cells of one letter, grey
 cp "$E2E_DIR/THREE.SCR" "$E2E_DIR/orig.scr"
 
 row() { e2e_screen | sed -n "${1}p"; }
-cursor_at() {  # 1-based row and column
-  local i
-  for ((i = 0; i < 250; i++)); do
-    [ "$(e2e_tmux display -p -t e2e '#{cursor_y},#{cursor_x}')" = "$(($1 - 1)),$(($2 - 1))" ] && return 0
-    sleep 0.02
-  done
-  e2e_fail "the cursor is not at row $1, column $2"
-}
 wait_row() {  # row, exact text
   local i
   for ((i = 0; i < 250; i++)); do
@@ -57,9 +49,9 @@ wait_status "^Row=1 ..Col=2 ...COLOR...Ins"
 
 # F10: the name is offered; Enter, screen number 4, Enter.
 e2e_send F10
-cursor_at 10 28
+e2e_cursor_at 10 28
 e2e_send Enter
-cursor_at 12 34
+e2e_cursor_at 12 34
 e2e_type "4"
 e2e_send Enter
 wait_status "Screen:.4( |$)"
@@ -78,9 +70,9 @@ wait_row 1 "$(as c 80)"
 
 # F4: the name is offered; the number 4.
 e2e_send F4
-cursor_at 11 33
+e2e_cursor_at 11 33
 e2e_send Enter
-cursor_at 13 33
+e2e_cursor_at 13 33
 e2e_type "4"
 e2e_send Enter
 wait_status "Screen:.4( |$)"
@@ -104,7 +96,7 @@ recorded1="$(row 1)"; recorded2="$(row 2)"
 [ "$recorded1" = "Hi {there}\\" ] || e2e_fail "typed row 1 is '$recorded1'"
 [ "$recorded2" = "  >2nd" ] || e2e_fail "typed row 2 is '$recorded2'"
 e2e_send Escape
-cursor_at 12 30  # the question; a key right after Escape would read as Alt and that key
+e2e_cursor_at 12 30  # the question; a key right after Escape would read as Alt and that key
 e2e_send n
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "qor did not end after No"
 [ -s "$E2E_DIR/macro.dat" ] || e2e_fail "no macro.dat"
@@ -119,7 +111,7 @@ wait_status "Ins"
 
 # Alt-F10 on the changed screen asks first; No writes screen.fil and ends.
 e2e_send M-F10
-cursor_at 12 30  # the question
+e2e_cursor_at 12 30  # the question
 [ -e "$E2E_DIR/screen.fil" ] && e2e_fail "screen.fil written before the question was answered"
 e2e_send n
 [ "$(e2e_wait_exit 10)" = 0 ] || e2e_fail "Alt-F10 did not end qor with status 0"
