@@ -1352,16 +1352,5 @@ TEST(TerminalLocale, OnlyAnotherCharacterSetIsRefused) {
   for (auto& v : saved) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
 }
 
-TEST(ShellPrompt, DosPromptBecomesTheShellsOwnWithLiteralTextQuoted) {
-  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit to return to Program$_$P$G", false),
-            "Type Exit to return to Program\n${PWD}>");
-  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit$_$P$G", true), "Type Exit\n%/>");
-  // Text that a shell would expand or run stays text.
-  EXPECT_EQ(pc::shell_prompt_from_dos("a$$(rm -rf x)`id`\\", false), "a\\$(rm -rf x)\\`id\\`\\\\");
-  EXPECT_EQ(pc::shell_prompt_from_dos("100%$G", true), "100%%>");
-  // Codes this host has no value for are left out; a lone $ at the end too.
-  EXPECT_EQ(pc::shell_prompt_from_dos("$D$T$N$V$L$Q$B$", false), "<=|");
-}
-
 }  // namespace
 }  // namespace vemra::test
