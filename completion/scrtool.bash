@@ -28,20 +28,20 @@ _scrtool() {
     --colours|--colors)
       COMPREPLY=($(compgen -W "24 16" -- "$cur"))
       return ;;
-    -r|--title|--author|--group)
+    -r|--record|--title|--author|--group)
       return ;;
-    -o)
+    -o|--output)
       COMPREPLY=($(compgen -f -- "$cur"))
       return ;;
   esac
 
   local options
   case "$command" in
-    compile) options="-o --help" ;;
-    decompile) options="-r -o --hex --help" ;;
+    compile) options="-o --output --help" ;;
+    decompile) options="-r --record -o --output --hex --help" ;;
     list|show) options="--help" ;;
-    export) options="-r -o --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
-    import) options="-o --format --help" ;;
+    export) options="-r --record -o --output --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
+    import) options="-o --output --format --help" ;;
     *) return ;;
   esac
   if [[ "$cur" == -* ]]; then

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   int plain_words = 0;  // the file name and the screen number, so far
   bool in_switches = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       print_usage(stdout);
       return finish_output();
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "demo/demo.h"
+#include "platform/pc_codes.h"
 #include "screenlib/field.h"
 #include "screenlib/keys.h"
 #include "screenlib/number.h"
@@ -97,8 +98,8 @@ int16_t data_entry_demo() {
   if (wait_key() == 0) return 0;
 
   read_screen(demo_screen_file, 11, demo_image);
-  scroll_window(3, 5, 7, 0, 20, 1, 20, 79);
-  set_cursor_type(20, 0);
+  scroll_window(pc::kScrollDown, 5, 7, 0, 20, 1, 20, 79);
+  set_cursor_type(pc::kCursorUnderline, 0);
   show_stored_values();
 
   field_no = 1;
@@ -106,11 +107,11 @@ int16_t data_entry_demo() {
     if (field_no < 1) field_no = 9;
     if (field_no > 9) field_no = 1;
     last_key = static_cast<int16_t>(edit_field(field_no) & 0xFF);
-    if (last_key == 72)
+    if (last_key == pc::kScanUp)
       --field_no;
     else
       ++field_no;
-    if (last_key == 68 || last_key == 27) break;
+    if (last_key == pc::kScanF10 || last_key == pc::kCharEscape) break;
   }
 
   read_screen(demo_screen_file, 26, demo_image);

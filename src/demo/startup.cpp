@@ -4,6 +4,7 @@
 
 #include "demo/demo.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -46,7 +47,7 @@ void set_painter_arg(int slot, const char* text) {
 int16_t wait_key() {
   int16_t key = get_key(&scan_code);
   if (key == 0) key = scan_code;
-  if (key == 27) return 0;
+  if (key == pc::kCharEscape) return 0;
   return static_cast<int16_t>(static_cast<int8_t>(key & 0xFF));
 }
 
@@ -81,7 +82,7 @@ void start_up_dialogue() {
       set_painter_arg(3, "/S");
     }
   }
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
 }
 
 void main_menu() {
@@ -102,10 +103,10 @@ void main_menu() {
         selection = last_key;
         break;
       }
-      if (last_key == 13) break;
-      if (last_key == 0 && (scan_code == 80 || scan_code == 72)) {
+      if (last_key == pc::kCharEnter) break;
+      if (last_key == 0 && (scan_code == pc::kScanDown || scan_code == pc::kScanUp)) {
         paint_region(row, 28, row, 51, 7, 1, bar_keep_mask);
-        menu_item = static_cast<int16_t>(menu_item + (scan_code == 80 ? 2 : -2));
+        menu_item = static_cast<int16_t>(menu_item + (scan_code == pc::kScanDown ? 2 : -2));
       }
     }
 

@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 #include "painter/painter_main.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -26,8 +27,8 @@ void page_through() {
     if (page < 14) page = 14;
     read_screen(demo_screen_file, page, demo_image);
     last_key = static_cast<int16_t>(get_key(&scan_code) & 0xFF);
-    if (last_key == 27) exit_sequence();
-    if (scan_code == 73) page = static_cast<int16_t>(page - 2);
+    if (last_key == pc::kCharEscape) exit_sequence();
+    if (scan_code == pc::kScanPgUp) page = static_cast<int16_t>(page - 2);
     ++page;
   } while (page < 20);
 }
@@ -75,11 +76,11 @@ constexpr Segment kSegments[8] = {
 void block_step(const Segment& s, int16_t i) {
   switch (s.move) {
     case Move::scroll_down:
-      scroll_window(3, 1, kBlankFg, kBlankBg, static_cast<int16_t>(i + s.from), s.a,
+      scroll_window(pc::kScrollDown, 1, kBlankFg, kBlankBg, static_cast<int16_t>(i + s.from), s.a,
                     static_cast<int16_t>(i + s.from + 5), s.b);
       break;
     case Move::scroll_up:
-      scroll_window(2, 1, kBlankFg, kBlankBg, static_cast<int16_t>(s.from - i), s.a,
+      scroll_window(pc::kScrollUp, 1, kBlankFg, kBlankBg, static_cast<int16_t>(s.from - i), s.a,
                     static_cast<int16_t>(s.from + 5 - i), s.b);
       break;
     case Move::slide_right:
@@ -145,7 +146,7 @@ void tour_screens() {
   if (wait_key() == 0) return;
   read_screen(demo_screen_file, 11, demo_image);
   if (wait_key() == 0) return;
-  scroll_window(3, 1, 7, 0, 20, 1, 20, 79);
+  scroll_window(pc::kScrollDown, 1, 7, 0, 20, 1, 20, 79);
   read_window(demo_screen_file, 12, demo_image, 13, 1, 21, 52, 5, 6);
   if (wait_key() == 0) return;
   page_through();
@@ -210,7 +211,7 @@ void exit_sequence() {
   // The credits climb in at the bottom, one line per step.
   for (int16_t i = 1; i <= 19; ++i) {
     show_region(demo_image, i, 3, i, 78, 24, 3);
-    scroll_window(2, 1, 7, 0, 1, 3, 24, 78);
+    scroll_window(pc::kScrollUp, 1, 7, 0, 1, 3, 24, 78);
   }
   static constexpr int16_t kFlashColours[] = {12, 11, 9, 10, 15, 14};
   for (int16_t foreground : kFlashColours) {
@@ -218,7 +219,7 @@ void exit_sequence() {
     paint_region(6, 6, 22, 75, foreground, 1, 240);
   }
   locate(24, 1);
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
   pc::dos_exit(0);
 }
 

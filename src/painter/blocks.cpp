@@ -4,6 +4,7 @@
 // every restore and every paste.
 #include "painter/painter.h"
 #include "painter/windows.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -13,9 +14,6 @@
 namespace vemra {
 namespace {
 
-constexpr int16_t kTab = 9, kEnter = 13, kEscape = 27;
-constexpr int16_t kScanHome = 71, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
-                  kScanDown = 80, kScanCtrlLeft = 115, kScanCtrlRight = 116;
 
 struct Rect {
   int16_t top, left, bottom, right;
@@ -98,18 +96,18 @@ bool choose_destination() {
   for (;;) {
     locate(painter.cur_row, painter.cur_col);
     int16_t key = painter_get_key(&scan_code);
-    if (key == kEscape) return false;
-    if (key == kEnter) return true;
+    if (key == pc::kCharEscape) return false;
+    if (key == pc::kCharEnter) return true;
     if (key == 0) {
       switch (scan_code) {
-        case kScanDown: ++painter.cur_row; break;
-        case kScanUp: --painter.cur_row; break;
-        case kScanLeft: --painter.cur_col; break;
-        case kScanRight: ++painter.cur_col; break;
-        case kScanCtrlLeft: word_left(&painter.cur_row, &painter.cur_col); break;
-        case kScanCtrlRight: word_right(&painter.cur_row, &painter.cur_col); break;
-        case kScanHome: painter.cur_col = 1; break;
-        case kScanEnd: line_end(&painter.cur_row, &painter.cur_col); break;
+        case pc::kScanDown: ++painter.cur_row; break;
+        case pc::kScanUp: --painter.cur_row; break;
+        case pc::kScanLeft: --painter.cur_col; break;
+        case pc::kScanRight: ++painter.cur_col; break;
+        case pc::kScanCtrlLeft: word_left(&painter.cur_row, &painter.cur_col); break;
+        case pc::kScanCtrlRight: word_right(&painter.cur_row, &painter.cur_col); break;
+        case pc::kScanHome: painter.cur_col = 1; break;
+        case pc::kScanEnd: line_end(&painter.cur_row, &painter.cur_col); break;
         default: break;
       }
     }
@@ -235,22 +233,22 @@ void block_command() {
       case 'B': box_block(block); return;
       case 'X': recolor_block(block); return;
       case 'F': fill_block(block); return;
-      case kEscape: restore_whole_screen(); return;
+      case pc::kCharEscape: restore_whole_screen(); return;
       default: break;
     }
-    if (key != 0 && key != kTab) continue;
-    if (key == kTab) {
+    if (key != 0 && key != pc::kCharTab) continue;
+    if (key == pc::kCharTab) {
       corner_col = static_cast<int16_t>(corner_col + 8);
     } else {
       switch (scan_code) {
-        case kScanDown: ++corner_row; break;
-        case kScanUp: --corner_row; break;
-        case kScanRight: ++corner_col; break;
-        case kScanLeft: --corner_col; break;
-        case kScanCtrlLeft: word_left(&corner_row, &corner_col); break;
-        case kScanCtrlRight: word_right(&corner_row, &corner_col); break;
-        case kScanHome: corner_col = 1; break;
-        case kScanEnd: line_end(&corner_row, &corner_col); break;
+        case pc::kScanDown: ++corner_row; break;
+        case pc::kScanUp: --corner_row; break;
+        case pc::kScanRight: ++corner_col; break;
+        case pc::kScanLeft: --corner_col; break;
+        case pc::kScanCtrlLeft: word_left(&corner_row, &corner_col); break;
+        case pc::kScanCtrlRight: word_right(&corner_row, &corner_col); break;
+        case pc::kScanHome: corner_col = 1; break;
+        case pc::kScanEnd: line_end(&corner_row, &corner_col); break;
         default: break;
       }
     }
@@ -273,7 +271,7 @@ void paste_block() {
   // its texts; that row is cleared first when the paste reached it.
   long last_cell = (painter.cur_row - 1 + (b.bottom - b.top)) * 80L + (painter.cur_col - 1) +
                    b.width() - 1;
-  if (last_cell >= 24 * 80L) scroll_window(1, 1, 0, 7, 25, 1, 25, 80);
+  if (last_cell >= 24 * 80L) scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
   draw_status_line();
 }
 

@@ -4,6 +4,7 @@
 // charts and the line style menu draw around their chosen entry.
 #include "painter/painter.h"
 #include "painter/windows.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -11,10 +12,6 @@
 namespace vemra {
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr int16_t kScanAltB = 48;
 
 // Chart markers are light grey on black; the charts leave the marker cells
 // blank in those colours.
@@ -41,11 +38,11 @@ Choice choose_in_row(int16_t* value, int16_t count, int16_t offset, int16_t row)
   for (;;) {
     draw_marker(static_cast<int16_t>(*value + offset), row, kMarkerFg, kMarkerBg);
     int16_t key = painter_get_key(&scan_code);
-    if (key == kEnter) return Choice::chosen;
+    if (key == pc::kCharEnter) return Choice::chosen;
     if (key != 0) return Choice::cancelled;
-    if (scan_code == kScanRight || scan_code == kScanLeft) {
+    if (scan_code == pc::kScanRight || scan_code == pc::kScanLeft) {
       erase_marker(static_cast<int16_t>(*value + offset), row, kMarkerFg, kMarkerBg);
-      *value = wrapped(*value, scan_code == kScanRight ? 1 : -1, count);
+      *value = wrapped(*value, scan_code == pc::kScanRight ? 1 : -1, count);
     }
   }
 }
@@ -118,7 +115,7 @@ void erase_marker(int16_t a, int16_t b, int16_t foreground, int16_t background) 
 
 int16_t choose_color() {
   int16_t kept_fg = painter.cur_fg, kept_bg = painter.cur_bg;
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
   save_screen(work_image);
   show_painter_window(kColourChartWindow);
   for (;;) {
@@ -127,7 +124,7 @@ int16_t choose_color() {
     int16_t step_fg = 0, step_bg = 0;
     while (step_fg == 0 && step_bg == 0) {
       int16_t key = painter_get_key(&scan_code);
-      if (key == kEnter) {
+      if (key == pc::kCharEnter) {
         show_image(work_image);
         draw_status_line();
         locate(25, 18);
@@ -136,7 +133,7 @@ int16_t choose_color() {
         restore_cursor_shape();
         return 1;
       }
-      if (key == kEscape) {
+      if (key == pc::kCharEscape) {
         show_image(work_image);
         painter.cur_fg = kept_fg;
         painter.cur_bg = kept_bg;
@@ -146,14 +143,14 @@ int16_t choose_color() {
       }
       if (key != 0) continue;
       switch (scan_code) {
-        case kScanAltB:
+        case pc::kScanAltB:
           painter.blink_add = painter.blink_add == 0 ? 128 : 0;
           paint_sample();
           break;
-        case kScanDown: step_bg = 1; break;
-        case kScanUp: step_bg = -1; break;
-        case kScanRight: step_fg = 1; break;
-        case kScanLeft: step_fg = -1; break;
+        case pc::kScanDown: step_bg = 1; break;
+        case pc::kScanUp: step_bg = -1; break;
+        case pc::kScanRight: step_fg = 1; break;
+        case pc::kScanLeft: step_fg = -1; break;
         default: break;
       }
     }

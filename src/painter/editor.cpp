@@ -9,6 +9,7 @@
 #include "painter/painter_main.h"
 #include "painter/windows.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -126,8 +127,8 @@ Next scroll_lines(int16_t type) {
   painter.screen_changed = 1;
   return Next::stay;
 }
-Next insert_line() { return scroll_lines(3); }
-Next delete_line() { return scroll_lines(2); }
+Next insert_line() { return scroll_lines(pc::kScrollDown); }
+Next delete_line() { return scroll_lines(pc::kScrollUp); }
 
 Next literal_next() {
   int16_t scan;
@@ -140,7 +141,7 @@ Next literal_next() {
 
 Next switch_insert() {
   painter.insert_mode = painter.insert_mode == 1 ? 0 : 1;
-  set_cursor_type(painter.insert_mode == 1 ? 21 : 20, 0);
+  set_cursor_type(painter.insert_mode == 1 ? pc::kCursorBlock : pc::kCursorUnderline, 0);
   draw_status_line();
   return Next::stay;
 }
@@ -156,7 +157,7 @@ Next set_right_margin() {
 // ---- commands of the other parts ---------------------------------------------------
 
 void clear_status_row(int16_t foreground, int16_t background) {
-  scroll_window(3, 1, foreground, background, 25, 1, 25, 80);
+  scroll_window(pc::kScrollDown, 1, foreground, background, 25, 1, 25, 80);
 }
 
 Next help() {
@@ -181,7 +182,7 @@ Next load() {
 Next shell() {
   if (shell_to_dos(ShellNotice::by_caller) == ShellOutcome::not_started) {
     // Said in the painter's own message window, the picture kept under it.
-    set_cursor_type(22, 0);
+    set_cursor_type(pc::kCursorHidden, 0);
     save_screen(work_image);
     const char* lines[] = {shell_failure_text(), "Press a key."};
     show_message_box(lines, 2);
@@ -248,7 +249,7 @@ Next leave() {
   if (!settle_changed_screen()) return Next::stay;
   locate(24, 1);
   clear_status_row(7, 0);
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
   return Next::leave;
 }
 
@@ -266,19 +267,46 @@ struct KeyCommand {
 };
 
 constexpr KeyCommand kExtendedKeys[] = {
-    {59, help},           {60, colours},         {61, blocks},        {62, load},
-    {63, shell},          {64, lines},           {65, paste},         {66, reference},
-    {67, new_picture},    {68, save},            {71, go_home},       {72, go_up},
-    {73, page_up},        {75, go_left},         {77, go_right},      {79, go_line_end},
-    {80, go_down},        {81, page_down},       {82, switch_insert}, {83, delete_character},
-    {17, note},           {23, insert_line},     {32, delete_line},   {33, swap_foreground},
-    {45, set_bottom_margin}, {46, recolour},     {48, swap_background}, {50, set_right_margin},
-    {112, record_macro},  {113, export_and_leave}, {115, go_word_left}, {116, go_word_right},
+    {pc::kScanF1, help},
+    {pc::kScanF2, colours},
+    {pc::kScanF3, blocks},
+    {pc::kScanF4, load},
+    {pc::kScanF5, shell},
+    {pc::kScanF6, lines},
+    {pc::kScanF7, paste},
+    {pc::kScanF8, reference},
+    {pc::kScanF9, new_picture},
+    {pc::kScanF10, save},
+    {pc::kScanHome, go_home},
+    {pc::kScanUp, go_up},
+    {pc::kScanPgUp, page_up},
+    {pc::kScanLeft, go_left},
+    {pc::kScanRight, go_right},
+    {pc::kScanEnd, go_line_end},
+    {pc::kScanDown, go_down},
+    {pc::kScanPgDn, page_down},
+    {pc::kScanIns, switch_insert},
+    {pc::kScanDel, delete_character},
+    {pc::kScanAltW, note},
+    {pc::kScanAltI, insert_line},
+    {pc::kScanAltD, delete_line},
+    {pc::kScanAltF, swap_foreground},
+    {pc::kScanAltX, set_bottom_margin},
+    {pc::kScanAltC, recolour},
+    {pc::kScanAltB, swap_background},
+    {pc::kScanAltM, set_right_margin},
+    {pc::kScanAltF9, record_macro},
+    {pc::kScanAltF10, export_and_leave},
+    {pc::kScanCtrlLeft, go_word_left},
+    {pc::kScanCtrlRight, go_word_right},
 };
 
 // Every other character code is typed.
 constexpr KeyCommand kCharacterKeys[] = {
-    {8, backspace}, {13, new_line}, {16, literal_next}, {27, leave},
+    {pc::kCharBackspace, backspace},
+    {pc::kCharEnter, new_line},
+    {pc::kCharCtrlP, literal_next},
+    {pc::kCharEscape, leave},
 };
 
 Next dispatch(int16_t key, int16_t scan) {
@@ -481,7 +509,7 @@ void painter_start(int16_t argc, char** argv) {
   open_named_screen();
   if (painter.file_name[0] == '\0') to_new_file();
   draw_status_line();
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
 }
 
 int16_t painter_main(int16_t argc, char** argv) {

@@ -17,6 +17,8 @@
 #include "painter/painter.h"
 #include "painter/windows.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
+#include "platform/whole_file.h"
 #include "screenlib/field.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
@@ -84,58 +86,19 @@ void start_name_field(char* field, int16_t field_length) {
 
 enum class ExportResult { written, not_created, short_write };
 
-// Writes screen.fil through a temporary file in its directory and renames it
-// into place; the temporary file is removed on any failure. A symbolic link
-// is written through to its target, as opening it would have done.
+// Writes screen.fil whole or not at all, through the product's crash-safe
+// writer. A symbolic link is written through to its target, as opening it
+// would have done.
 ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_before) {
   char target[PATH_MAX];
   if (!pc::dos_host_path("screen.fil", false, target, sizeof target))
     return ExportResult::not_created;
-  struct stat st;
-  if (::lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::realpath(target, real) != nullptr) std::snprintf(target, sizeof target, "%s", real);
-  }
-  bool existed = ::stat(target, &st) == 0;
-  *existed_before = existed;
-  if (existed && !S_ISREG(st.st_mode)) return ExportResult::not_created;
-  mode_t mode;
-  if (existed) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const char* slash = std::strrchr(target, '/');
-  char temp[PATH_MAX];
-  int length;
-  if (slash)
-    length = std::snprintf(temp, sizeof temp, "%.*s/.%s.XXXXXX", static_cast<int>(slash - target),
-                           target, slash + 1);
-  else
-    length = std::snprintf(temp, sizeof temp, ".%s.XXXXXX", target);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof temp) return ExportResult::not_created;
-  int fd = ::mkstemp(temp);
-  if (fd < 0) return ExportResult::not_created;
-  bool ok = ::fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < size) {
-    ssize_t k = ::write(fd, bytes + done, size - done);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) ok = false;
-    else done += static_cast<size_t>(k);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp);
-    return ExportResult::short_write;
-  }
-  if (::rename(temp, target) != 0) {
-    ::unlink(temp);
-    return ExportResult::not_created;
-  }
-  return ExportResult::written;
+  pc::WholeFile out;
+  bool ok = pc::write_whole_file(target, bytes, size, &out);
+  *existed_before = out.existed();
+  if (ok) return ExportResult::written;
+  return out.fault() == pc::WholeFileFault::write ? ExportResult::short_write
+                                                   : ExportResult::not_created;
 }
 
 // Another program holds the file's lock for writing it. The save holds it
@@ -167,7 +130,7 @@ void sync_directory_of(const char* path) {
 
 // Row 25 blank in the status line's colours: a loaded record's own row 25
 // is no part of the picture and must not show between the status texts.
-void clear_status_row() { scroll_window(3, 1, 0, 7, 25, 1, 25, 80); }
+void clear_status_row() { scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80); }
 
 }  // namespace
 
@@ -269,8 +232,8 @@ int16_t ask_save() {
       answer = 'Y';
       break;
     }
-    if (key == 27) {
-      answer = 27;
+    if (key == pc::kCharEscape) {
+      answer = pc::kCharEscape;
       break;
     }
   }
@@ -306,15 +269,15 @@ SaveOutcome save_dialog() {
       put_text(text, 0, 3);
     } else {
       key = input_field(number, "N", 12, 37, 2, "", 12, 34, 3, 15, 4, 15, 4, kFieldFill, "");
-      if (key != 27 && (number[0] == '0' || number_value(number) < 1)) continue;
+      if (key != pc::kCharEscape && (number[0] == '0' || number_value(number) < 1)) continue;
     }
-    if (key == 72) {
+    if (key == pc::kScanUp) {
       --field;
-    } else if (key == 80) {
+    } else if (key == pc::kScanDown) {
       ++field;
-    } else if (key == 27) {
+    } else if (key == pc::kCharEscape) {
       break;
-    } else if (key == 13 && field == 2) {
+    } else if (key == pc::kCharEnter && field == 2) {
       confirmed = true;
       break;
     } else {
@@ -420,7 +383,7 @@ SaveOutcome save_dialog() {
   }
 
   // The record: the screen as it is, with row 25 as 80 blanks in attribute 7.
-  scroll_window(3, 1, 7, 0, 25, 1, 25, 80);
+  scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
   save_screen(ui_image);
   draw_status_line();
 
@@ -486,8 +449,9 @@ void load_dialog() {
   save_screen(work_image);
   show_painter_window(kLoadDialogWindow);
   if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
-                  5, kFieldFill, "") == 27 ||
-      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") == 27) {
+                  5, kFieldFill, "") == pc::kCharEscape ||
+      input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") ==
+          pc::kCharEscape) {
     restore_screen();
     return;
   }
@@ -528,7 +492,7 @@ void load_dialog() {
 void new_screen() {
   painter.screen_changed = 0;
   painter.insert_mode = 0;
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
   painter.cur_fg = 7;
   painter.cur_bg = 0;
   painter.cur_row = 1;
@@ -546,7 +510,7 @@ bool settle_changed_screen() {
   if (painter.screen_changed == 0) return true;
   int16_t answer = ask_save();
   if (answer == 'N') return true;
-  if (answer == 27) return false;
+  if (answer == pc::kCharEscape) return false;
   SaveOutcome outcome;
   do {
     outcome = save_dialog();

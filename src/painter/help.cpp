@@ -3,6 +3,7 @@
 // view gives back the screen exactly as it found it.
 #include "painter/painter.h"
 #include "painter/windows.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -18,14 +19,16 @@ int16_t help_page_key(int16_t page) {
   for (;;) {
     int16_t scan;
     int16_t key = painter_get_key(&scan);
-    if ((key & 0xFF) == 27) return 99;
-    if (key == 0 && (scan == 81 || scan == 80)) return static_cast<int16_t>(page + 1);
-    if (key == 0 && (scan == 73 || scan == 72)) return static_cast<int16_t>(page - 1);
+    if ((key & 0xFF) == pc::kCharEscape) return 99;
+    if (key == 0 && (scan == pc::kScanPgDn || scan == pc::kScanDown))
+      return static_cast<int16_t>(page + 1);
+    if (key == 0 && (scan == pc::kScanPgUp || scan == pc::kScanUp))
+      return static_cast<int16_t>(page - 1);
   }
 }
 
 void show_help() {
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
   save_screen(work_image);
   int16_t page = 1;
   while (page != 99) {
@@ -43,18 +46,18 @@ void show_help() {
 }
 
 void show_reference() {
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
   save_screen(work_image);
   int16_t page = 1;
   show_painter_window(kReferencePages[0]);
   for (;;) {
     int16_t scan;
     int16_t key = painter_get_key(&scan);
-    if ((key & 0xFF) == 27) break;
+    if ((key & 0xFF) == pc::kCharEscape) break;
     if (key != 0) continue;
-    if (scan == 81) {
+    if (scan == pc::kScanPgDn) {
       page = static_cast<int16_t>(page == 5 ? 1 : page + 1);
-    } else if (scan == 73) {
+    } else if (scan == pc::kScanPgUp) {
       page = static_cast<int16_t>(page == 1 ? 5 : page - 1);
     } else {
       continue;
@@ -75,16 +78,16 @@ void note_window() {
     int16_t scan;
     last_key = painter_get_key(&scan);
     int16_t code = static_cast<int16_t>(last_key & 0xFF);
-    if (code == 27) break;
+    if (code == pc::kCharEscape) break;
     if (code == 0) {
-      if (scan == 81) {
+      if (scan == pc::kScanPgDn) {
         line = 1;
         column = 1;
         show_region(ui_image, 11, 1, 20, 74, 14, 3);
       }
       continue;
     }
-    if (code == 13) {
+    if (code == pc::kCharEnter) {
       line = static_cast<int16_t>(line == kNoteLines ? 1 : line + 1);
       column = 1;
       continue;

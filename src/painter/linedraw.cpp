@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "painter/painter.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
@@ -13,8 +14,6 @@
 namespace vemra {
 namespace {
 
-constexpr int16_t kEscape = 27;
-constexpr int16_t kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80;
 
 // Arm bits.
 constexpr int16_t kDown = 1, kUp = 2, kRight = 4, kLeft = 8;
@@ -68,15 +67,15 @@ void step(int16_t scan, const Neighbours& nb) {
   painter.screen_changed = 1;
   int16_t x = 0, y = 0;
   switch (scan) {
-    case kScanDown:
+    case pc::kScanDown:
       x = kDown | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) | arm_if(nb.n, kDown, kUp);
       y = kUp | arm_if(nb.sw, kRight, kLeft) | arm_if(nb.se, kLeft, kRight) | arm_if(nb.s, kDown, kDown);
       break;
-    case kScanUp:
+    case pc::kScanUp:
       x = kUp | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) | arm_if(nb.s, kUp, kDown);
       y = kDown | arm_if(nb.nw, kRight, kLeft) | arm_if(nb.ne, kLeft, kRight) | arm_if(nb.n, kUp, kUp);
       break;
-    case kScanLeft:
+    case pc::kScanLeft:
       x = kLeft | arm_if(nb.n, kDown, kUp) | arm_if(nb.s, kUp, kDown) | arm_if(nb.e, kLeft, kRight);
       y = kRight | arm_if(nb.nw, kDown, kUp) | arm_if(nb.sw, kUp, kDown) | arm_if(nb.w, kLeft, kLeft);
       break;
@@ -88,9 +87,9 @@ void step(int16_t scan, const Neighbours& nb) {
   locate(painter.cur_row, painter.cur_col);
   put_member(x);
   switch (scan) {
-    case kScanDown: ++painter.cur_row; break;
-    case kScanUp: --painter.cur_row; break;
-    case kScanLeft: --painter.cur_col; break;
+    case pc::kScanDown: ++painter.cur_row; break;
+    case pc::kScanUp: --painter.cur_row; break;
+    case pc::kScanLeft: --painter.cur_col; break;
     default: ++painter.cur_col; break;
   }
   locate(painter.cur_row, painter.cur_col);
@@ -138,9 +137,9 @@ void show_row_col() {
 
 void line_draw_mode() {
   int16_t style = choose_line_style();
-  if (style == kEscape) return;
+  if (style == pc::kCharEscape) return;
   set_line_chars(style);
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
   put_mode_message("LINE DRAW MODE: Press E to erase or ESC to Quit Line Draw....");
   for (;;) {
     if (painter.cur_row < 1) painter.cur_row = 1;
@@ -151,8 +150,8 @@ void line_draw_mode() {
     show_row_col();
     locate(painter.cur_row, painter.cur_col);
     int16_t key = painter_get_key(&scan_code);
-    if (key == kEscape) {
-      scroll_window(1, 1, 0, 7, 25, 1, 25, 80);
+    if (key == pc::kCharEscape) {
+      scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
       draw_status_line();
       restore_cursor_shape();
       return;
@@ -164,15 +163,15 @@ void line_draw_mode() {
       put_mode_message("LINE DRAW MODE: Press E to erase or ESC to Quit Line Draw..");
       set_line_chars(style);
     } else if (key == 0) {
-      if (scan_code == kScanF2) {
+      if (scan_code == pc::kScanF2) {
         choose_color();
         // The dialog gives back row 25 with the mode message on it and draws
         // the status line over that, which leaves pieces of the message in
         // the gaps between the status line's texts: the row is cleared first.
-        scroll_window(1, 1, 0, 7, 25, 1, 25, 80);
+        scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
         draw_status_line();
-      } else if (scan_code == kScanDown || scan_code == kScanUp || scan_code == kScanLeft ||
-               scan_code == kScanRight)
+      } else if (scan_code == pc::kScanDown || scan_code == pc::kScanUp ||
+                 scan_code == pc::kScanLeft || scan_code == pc::kScanRight)
         step(scan_code, nb);
     }
   }

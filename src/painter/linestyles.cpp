@@ -2,6 +2,7 @@
 // that boxes and line drawing share.
 #include "painter/painter.h"
 #include "painter/windows.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -9,9 +10,6 @@
 namespace vemra {
 namespace {
 
-constexpr int16_t kEnter = 13;
-constexpr int16_t kEscape = 27;
-constexpr int16_t kScanLeft = 75, kScanRight = 77;
 constexpr int16_t kStyleCount = 10;
 constexpr int16_t kMenuMarkerFg = 15, kMenuMarkerBg = 4;
 
@@ -46,7 +44,7 @@ void set_line_chars(int16_t style) {
 }
 
 int16_t choose_line_style() {
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
   save_screen(work_image);
   show_painter_window(kLineStyleMenuWindow);
   int16_t n = 1;
@@ -54,16 +52,16 @@ int16_t choose_line_style() {
   for (;;) {
     draw_marker(static_cast<int16_t>(n + 3), 3, kMenuMarkerFg, kMenuMarkerBg);
     key = painter_get_key(&scan_code);
-    if (key == kEscape || key == kEnter) break;
+    if (key == pc::kCharEscape || key == pc::kCharEnter) break;
     // The digits under the samples take that style at once; 0 is the tenth.
     if (key >= '0' && key <= '9') {
       n = key == '0' ? kStyleCount : static_cast<int16_t>(key - '0');
-      key = kEnter;
+      key = pc::kCharEnter;
       break;
     }
-    if (key != 0 || (scan_code != kScanRight && scan_code != kScanLeft)) continue;
+    if (key != 0 || (scan_code != pc::kScanRight && scan_code != pc::kScanLeft)) continue;
     erase_marker(static_cast<int16_t>(n + 3), 3, kMenuMarkerFg, kMenuMarkerBg);
-    if (scan_code == kScanRight)
+    if (scan_code == pc::kScanRight)
       n = n == kStyleCount ? 1 : static_cast<int16_t>(n + 1);
     else
       n = n == 1 ? kStyleCount : static_cast<int16_t>(n - 1);
@@ -71,7 +69,7 @@ int16_t choose_line_style() {
   show_image(work_image);
   draw_status_line();
   restore_cursor_shape();
-  return key == kEnter ? n : kEscape;
+  return key == pc::kCharEnter ? n : pc::kCharEscape;
 }
 
 }  // namespace vemra

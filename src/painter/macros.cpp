@@ -9,6 +9,7 @@
 
 #include "painter/painter.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -30,15 +31,39 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", 0, 59},        {"F2", 0, 60},          {"F3", 0, 61},       {"F4", 0, 62},
-    {"F5", 0, 63},        {"F6", 0, 64},          {"F7", 0, 65},       {"F8", 0, 66},
-    {"F9", 0, 67},        {"F10", 0, 68},         {"HOME", 0, 71},     {"UP", 0, 72},
-    {"PGUP", 0, 73},      {"LEFT", 0, 75},        {"RIGHT", 0, 77},    {"END", 0, 79},
-    {"DOWN", 0, 80},      {"PGDN", 0, 81},        {"INS", 0, 82},      {"DEL", 0, 83},
-    {"CTRL_LEFT", 0, 115}, {"CTRL_RIGHT", 0, 116}, {"ALTW", 0, 17},     {"ALTI", 0, 23},
-    {"ALTD", 0, 32},      {"ALTF", 0, 33},        {"ALTC", 0, 46},     {"ALTB", 0, 48},
-    {"CR", 13, 0},        {"TAB", 9, 0},          {"ESC", 27, 0},      {"CTRL_P", 16, 0},
-    {"BACKSPACE", 8, 0},
+    {"F1", 0, pc::kScanF1},
+    {"F2", 0, pc::kScanF2},
+    {"F3", 0, pc::kScanF3},
+    {"F4", 0, pc::kScanF4},
+    {"F5", 0, pc::kScanF5},
+    {"F6", 0, pc::kScanF6},
+    {"F7", 0, pc::kScanF7},
+    {"F8", 0, pc::kScanF8},
+    {"F9", 0, pc::kScanF9},
+    {"F10", 0, pc::kScanF10},
+    {"HOME", 0, pc::kScanHome},
+    {"UP", 0, pc::kScanUp},
+    {"PGUP", 0, pc::kScanPgUp},
+    {"LEFT", 0, pc::kScanLeft},
+    {"RIGHT", 0, pc::kScanRight},
+    {"END", 0, pc::kScanEnd},
+    {"DOWN", 0, pc::kScanDown},
+    {"PGDN", 0, pc::kScanPgDn},
+    {"INS", 0, pc::kScanIns},
+    {"DEL", 0, pc::kScanDel},
+    {"CTRL_LEFT", 0, pc::kScanCtrlLeft},
+    {"CTRL_RIGHT", 0, pc::kScanCtrlRight},
+    {"ALTW", 0, pc::kScanAltW},
+    {"ALTI", 0, pc::kScanAltI},
+    {"ALTD", 0, pc::kScanAltD},
+    {"ALTF", 0, pc::kScanAltF},
+    {"ALTC", 0, pc::kScanAltC},
+    {"ALTB", 0, pc::kScanAltB},
+    {"CR", pc::kCharEnter, 0},
+    {"TAB", pc::kCharTab, 0},
+    {"ESC", pc::kCharEscape, 0},
+    {"CTRL_P", pc::kCharCtrlP, 0},
+    {"BACKSPACE", pc::kCharBackspace, 0},
 };
 
 void close_macro_file() {
@@ -138,7 +163,8 @@ void macro_write_key(int16_t character, int16_t scan) {
   if (!painter.macro_fp) return;
   int code = character & 0xFF;
   char item[16];
-  if (code == 0 || code == 13 || code == 9 || code == 27 || code == 16 || code == 8) {
+  if (code == 0 || code == pc::kCharEnter || code == pc::kCharTab || code == pc::kCharEscape ||
+      code == pc::kCharCtrlP || code == pc::kCharBackspace) {
     const NamedKey* found = nullptr;
     for (const NamedKey& k : kNamedKeys)
       if (k.code == code && (code != 0 || k.scan == (scan & 0xFF))) found = &k;
@@ -231,7 +257,7 @@ int16_t painter_get_key(int16_t* scan) {
   if (painter.macro_playing == 1) {
     if (pc::con_key_waiting() && painter.interrupt_ok == 1) {
       int16_t key_scan;
-      if ((get_key(&key_scan) & 0xFF) == 27) {
+      if ((get_key(&key_scan) & 0xFF) == pc::kCharEscape) {
         close_macro_file();
         painter.macro_playing = 0;
         *scan = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "painter/painter.h"
+#include "platform/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
 
@@ -65,6 +66,8 @@ void draw_status_line() {
   put_status_text(77, painter.record_text);
 }
 
-void restore_cursor_shape() { set_cursor_type(painter.insert_mode == 1 ? 21 : 20, 0); }
+void restore_cursor_shape() {
+  set_cursor_type(painter.insert_mode == 1 ? pc::kCursorBlock : pc::kCursorUnderline, 0);
+}
 
 }  // namespace vemra

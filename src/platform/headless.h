@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pc_codes.h"
 
 namespace vemra::pc {
 
@@ -80,14 +81,18 @@ void batch_console_put(uint8_t character);
 
 // Common keys for scripts: {character, scan}.
 namespace keys {
-constexpr ScriptedKey enter{13, 28}, esc{27, 1}, tab{9, 15}, backspace{8, 14};
-constexpr ScriptedKey ctrl_enter{10, 28};
-constexpr ScriptedKey f1{0, 59}, f2{0, 60}, f3{0, 61}, f4{0, 62}, f5{0, 63},
-    f6{0, 64}, f7{0, 65}, f8{0, 66}, f9{0, 67}, f10{0, 68};
-constexpr ScriptedKey home{0, 71}, up{0, 72}, pgup{0, 73}, left{0, 75},
-    right{0, 77}, end{0, 79}, down{0, 80}, pgdn{0, 81}, ins{0, 82}, del{0, 83};
-constexpr ScriptedKey ctrl_left{0, 115}, ctrl_right{0, 116}, ctrl_end{0, 117},
-    ctrl_pgup{0, 132}, shift_tab{0, 15}, alt_1{0, 120};
+constexpr ScriptedKey enter{kCharEnter, kScanEnter}, esc{kCharEscape, kScanEscape},
+    tab{kCharTab, kScanTab}, backspace{kCharBackspace, kScanBackspace};
+constexpr ScriptedKey ctrl_enter{kCharCtrlEnter, kScanEnter};
+constexpr ScriptedKey f1{0, kScanF1}, f2{0, kScanF2}, f3{0, kScanF3}, f4{0, kScanF4},
+    f5{0, kScanF5}, f6{0, kScanF6}, f7{0, kScanF7}, f8{0, kScanF8}, f9{0, kScanF9},
+    f10{0, kScanF10};
+constexpr ScriptedKey home{0, kScanHome}, up{0, kScanUp}, pgup{0, kScanPgUp}, left{0, kScanLeft},
+    right{0, kScanRight}, end{0, kScanEnd}, down{0, kScanDown}, pgdn{0, kScanPgDn},
+    ins{0, kScanIns}, del{0, kScanDel};
+constexpr ScriptedKey ctrl_left{0, kScanCtrlLeft}, ctrl_right{0, kScanCtrlRight},
+    ctrl_end{0, kScanCtrlEnd}, ctrl_pgup{0, kScanCtrlPgUp}, shift_tab{0, kScanShiftTab},
+    alt_1{0, kScanAlt1};
 }  // namespace keys
 
 }  // namespace vemra::pc

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/pc_codes.h"
 
 namespace vemra::pc {
 namespace {
@@ -21,16 +22,16 @@ struct ScanRow {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr ScanRow kCursorScans[] = {
-    {71, 71, 119, 151},  // Home
-    {72, 72, 141, 152},  // Up
-    {73, 73, 132, 153},  // PgUp
-    {75, 75, 115, 155},  // Left
-    {77, 77, 116, 157},  // Right
-    {79, 79, 117, 159},  // End
-    {80, 80, 145, 160},  // Down
-    {81, 81, 118, 161},  // PgDn
-    {82, 82, 146, 162},  // Ins
-    {83, 83, 147, 163},  // Del
+    {kScanHome, kScanHome, kScanCtrlHome, kScanAltHome},
+    {kScanUp, kScanUp, kScanCtrlUp, kScanAltUp},
+    {kScanPgUp, kScanPgUp, kScanCtrlPgUp, kScanAltPgUp},
+    {kScanLeft, kScanLeft, kScanCtrlLeft, kScanAltLeft},
+    {kScanRight, kScanRight, kScanCtrlRight, kScanAltRight},
+    {kScanEnd, kScanEnd, kScanCtrlEnd, kScanAltEnd},
+    {kScanDown, kScanDown, kScanCtrlDown, kScanAltDown},
+    {kScanPgDn, kScanPgDn, kScanCtrlPgDn, kScanAltPgDn},
+    {kScanIns, kScanIns, kScanCtrlIns, kScanAltIns},
+    {kScanDel, kScanDel, kScanCtrlDel, kScanAltDel},
 };
 
 uint8_t pick(const ScanRow& row, unsigned mods) {
@@ -53,12 +54,15 @@ DecodeStep special_key(size_t length, Special k, unsigned mods) {
 // Function key n (1-12) with modifiers.
 DecodeStep function_key(size_t length, int n, unsigned mods) {
   if (n >= 1 && n <= 10) {
-    ScanRow row{static_cast<uint8_t>(58 + n), static_cast<uint8_t>(83 + n),
-                static_cast<uint8_t>(93 + n), static_cast<uint8_t>(103 + n)};
+    int i = n - 1;
+    ScanRow row{static_cast<uint8_t>(kScanF1 + i), static_cast<uint8_t>(kScanShiftF1 + i),
+                static_cast<uint8_t>(kScanCtrlF1 + i), static_cast<uint8_t>(kScanAltF1 + i)};
     return make_key(length, 0, pick(row, mods));
   }
-  if (n == 11) return make_key(length, 0, pick({133, 135, 137, 139}, mods));
-  if (n == 12) return make_key(length, 0, pick({134, 136, 138, 140}, mods));
+  if (n == 11)
+    return make_key(length, 0, pick({kScanF11, kScanShiftF11, kScanCtrlF11, kScanAltF11}, mods));
+  if (n == 12)
+    return make_key(length, 0, pick({kScanF12, kScanShiftF12, kScanCtrlF12, kScanAltF12}, mods));
   return drop(length);
 }
 
@@ -89,25 +93,28 @@ DecodeStep with_alt(DecodeStep step) {
   uint8_t s = step.key.scan;
   if (c == 0) {
     // Extended keys: F-keys and cursor keys have Alt codes of their own.
-    if (s >= 59 && s <= 68) return make_key(step.length, 0, static_cast<uint8_t>(s + 45));
-    if (s == 133 || s == 134) return make_key(step.length, 0, static_cast<uint8_t>(s + 6));
+    if (s >= kScanF1 && s <= kScanF10)
+      return make_key(step.length, 0, static_cast<uint8_t>(s - kScanF1 + kScanAltF1));
+    if (s == kScanF11 || s == kScanF12)
+      return make_key(step.length, 0, static_cast<uint8_t>(s - kScanF11 + kScanAltF11));
     for (const ScanRow& row : kCursorScans)
       if (s == row.plain) return make_key(step.length, 0, row.alt);
     return step;  // already carries its modifiers
   }
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
-  if (c >= '1' && c <= '9') return make_key(step.length, 0, static_cast<uint8_t>(120 + c - '1'));
-  if (c == '0') return make_key(step.length, 0, 129);
-  if (c == '-') return make_key(step.length, 0, 130);
-  if (c == '=') return make_key(step.length, 0, 131);
-  if (c == 27) return make_key(step.length, 0, 1);      // Alt-Esc
-  if (c == 8) return make_key(step.length, 0, 14);      // Alt-Backspace
-  if (c == 9) return make_key(step.length, 0, 165);     // Alt-Tab
-  if (c == 13) return make_key(step.length, 0, 28);     // Alt-Enter
-  if (c == ' ') return make_key(step.length, ' ', 57);  // the PC types a space
+  if (c >= '1' && c <= '9')
+    return make_key(step.length, 0, static_cast<uint8_t>(kScanAlt1 + c - '1'));
+  if (c == '0') return make_key(step.length, 0, kScanAlt0);
+  if (c == '-') return make_key(step.length, 0, kScanAltMinus);
+  if (c == '=') return make_key(step.length, 0, kScanAltEquals);
+  if (c == kCharEscape) return make_key(step.length, 0, kScanEscape);
+  if (c == kCharBackspace) return make_key(step.length, 0, kScanBackspace);
+  if (c == kCharTab) return make_key(step.length, 0, kScanAltTab);
+  if (c == kCharEnter) return make_key(step.length, 0, kScanEnter);
+  if (c == ' ') return make_key(step.length, ' ', kScanSpace);  // the PC types a space
   // Ctrl-Alt + a letter: on the PC, Alt wins and the key is Alt + the
   // letter (Ctrl-J stays out: it is also Ctrl-Enter).
-  if (c >= 1 && c <= 26 && c != 10)
+  if (c >= 1 && c <= 26 && c != kCharCtrlEnter)
     return make_key(step.length, 0, us_scan_code(static_cast<uint8_t>('a' + c - 1)));
   if (c > ' ' && c < 0x7F) {
     uint8_t scan = us_scan_code(c);
@@ -119,17 +126,17 @@ DecodeStep with_alt(DecodeStep step) {
 // A control character as the PC keyboard gives it.
 DecodeStep control_key(size_t length, uint8_t b) {
   switch (b) {
-    case 0x0D: return make_key(length, 13, 28);  // Enter
-    case 0x0A: return make_key(length, 10, 28);  // Ctrl-J, as Ctrl-Enter
-    case 0x09: return make_key(length, 9, 15);   // Tab
-    case 0x08: return make_key(length, 8, 14);   // Ctrl-H backspace
-    case 0x7F: return make_key(length, 8, 14);   // DEL backspace
-    case 0x1B: return make_key(length, 27, 1);   // Esc
-    case 0x00: return make_key(length, 0, 3);    // Ctrl-@ / Ctrl-Space
-    case 0x1C: return make_key(length, 28, 43);  // Ctrl-backslash
-    case 0x1D: return make_key(length, 29, 27);  // Ctrl-]
-    case 0x1E: return make_key(length, 30, 7);   // Ctrl-^
-    case 0x1F: return make_key(length, 31, 12);  // Ctrl-_
+    case 0x0D: return make_key(length, kCharEnter, kScanEnter);
+    case 0x0A: return make_key(length, kCharCtrlEnter, kScanEnter);  // Ctrl-J, as Ctrl-Enter
+    case 0x09: return make_key(length, kCharTab, kScanTab);
+    case 0x08: return make_key(length, kCharBackspace, kScanBackspace);  // Ctrl-H backspace
+    case 0x7F: return make_key(length, kCharBackspace, kScanBackspace);  // DEL backspace
+    case 0x1B: return make_key(length, kCharEscape, kScanEscape);
+    case 0x00: return make_key(length, 0, kScan2);    // Ctrl-@ / Ctrl-Space
+    case 0x1C: return make_key(length, 28, kScanBackslash);
+    case 0x1D: return make_key(length, 29, kScanRightBracket);
+    case 0x1E: return make_key(length, 30, kScan6);
+    case 0x1F: return make_key(length, 31, kScanMinus);
     default: break;
   }
   // Ctrl-A .. Ctrl-Z keep the scan code of their letter.
@@ -140,32 +147,35 @@ DecodeStep control_key(size_t length, uint8_t b) {
 DecodeStep coded_key(size_t length, long code, unsigned mods) {
   bool ctrl = mods & kCtrl, alt = mods & kAlt, shift = mods & kShift;
   switch (code) {
-    case 13:
-      if (alt) return make_key(length, 0, 28);
-      return make_key(length, ctrl ? 10 : 13, 28);
-    case 9:
-      if (alt) return make_key(length, 0, 165);
-      if (ctrl) return make_key(length, 0, 148);
-      return shift ? make_key(length, 0, 15) : make_key(length, 9, 15);
-    case 27:
-      return alt ? make_key(length, 0, 1) : make_key(length, 27, 1);
-    case 8:
+    case kCharEnter:
+      if (alt) return make_key(length, 0, kScanEnter);
+      return make_key(length, ctrl ? kCharCtrlEnter : kCharEnter, kScanEnter);
+    case kCharTab:
+      if (alt) return make_key(length, 0, kScanAltTab);
+      if (ctrl) return make_key(length, 0, kScanCtrlTab);
+      return shift ? make_key(length, 0, kScanShiftTab) : make_key(length, kCharTab, kScanTab);
+    case kCharEscape:
+      return alt ? make_key(length, 0, kScanEscape) : make_key(length, kCharEscape, kScanEscape);
+    case kCharBackspace:
     case 127:
-      if (alt) return make_key(length, 0, 14);
-      return make_key(length, ctrl ? 127 : 8, 14);
-    case 32:
-      return make_key(length, ' ', 57);
+      if (alt) return make_key(length, 0, kScanBackspace);
+      return make_key(length, ctrl ? 127 : kCharBackspace, kScanBackspace);
+    case kCharSpace:
+      return make_key(length, ' ', kScanSpace);
     default:
       break;
   }
   // kitty's keypad keys (flag 1 reports them apart from the main keys).
   if (code >= 57399 && code <= 57427) {
     static const char kKeypadChars[] = "0123456789./*-+\r=,";
-    static const uint8_t kKeypadScans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73,
-                                           83, 53, 55, 74, 78, 28, 13, 51};
+    static const uint8_t kKeypadScans[] = {
+        kScanIns,  kScanEnd,   kScanDown,    kScanPgDn,     kScanLeft,    // 0 .. 4
+        kScanPad5, kScanRight, kScanHome,    kScanUp,       kScanPgUp,    // 5 .. 9
+        kScanDel,  kScanSlash, kScanPadStar, kScanPadMinus, kScanPadPlus,  // . / * - +
+        kScanEnter, kScanEquals, kScanComma};                               // Enter = ,
     long i = code - 57399;
     if (i < 18) {
-      if (i == 15) return coded_key(length, 13, mods);
+      if (i == 15) return coded_key(length, kCharEnter, mods);
       if (alt || ctrl) return drop(length);
       return make_key(length, static_cast<uint8_t>(kKeypadChars[i]), kKeypadScans[i]);
     }
@@ -184,12 +194,12 @@ DecodeStep coded_key(size_t length, long code, unsigned mods) {
       uint8_t lower = c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
       if (lower >= 'a' && lower <= 'z') return control_key(length, static_cast<uint8_t>(lower - 'a' + 1));
       switch (lower) {
-        case '@': case '2': return make_key(length, 0, 3);
-        case '[': return make_key(length, 27, 26);
-        case '\\': return make_key(length, 28, 43);
-        case ']': return make_key(length, 29, 27);
-        case '^': case '6': return make_key(length, 30, 7);
-        case '_': case '-': return make_key(length, 31, 12);
+        case '@': case '2': return make_key(length, 0, kScan2);
+        case '[': return make_key(length, kCharEscape, kScanLeftBracket);
+        case '\\': return make_key(length, 28, kScanBackslash);
+        case ']': return make_key(length, 29, kScanRightBracket);
+        case '^': case '6': return make_key(length, 30, kScan6);
+        case '_': case '-': return make_key(length, 31, kScanMinus);
         default: return drop(length);
       }
     }
@@ -275,7 +285,7 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
     case 'Q': return function_key(used, 2, xterm_mods(p1));
     case 'R': return function_key(used, 3, xterm_mods(p1));
     case 'S': return function_key(used, 4, xterm_mods(p1));
-    case 'Z': return make_key(used, 0, 15);  // Shift-Tab
+    case 'Z': return make_key(used, 0, kScanShiftTab);
     case 'u':
       if (p.kitty_release || p0 < 0) return drop(used);
       return coded_key(used, p0, kitty_mods(p1));
@@ -329,14 +339,17 @@ DecodeStep decode_ss3(const uint8_t* bytes, size_t length, bool at_end) {
     case 'Q': return function_key(used, 2, mods);
     case 'R': return function_key(used, 3, mods);
     case 'S': return function_key(used, 4, mods);
-    case 'M': return coded_key(used, 13, mods);  // keypad Enter
+    case 'M': return coded_key(used, kCharEnter, mods);  // keypad Enter
     default: break;
   }
   // Application keypad: j * k + l , m - n . o / p..y 0..9, X =.
   static const char kKeys[] = "jklmnopqrstuvwxyX";
   static const char kChars[] = "*+,-./0123456789=";
-  static const uint8_t kScans[] = {55, 78, 51, 74, 83, 53, 82, 79, 80,
-                                   81, 75, 76, 77, 71, 72, 73, 13};
+  static const uint8_t kScans[] = {kScanPadStar, kScanPadPlus, kScanComma, kScanPadMinus,
+                                   kScanDel,     kScanSlash,   kScanIns,   kScanEnd,
+                                   kScanDown,    kScanPgDn,    kScanLeft,  kScanPad5,
+                                   kScanRight,   kScanHome,    kScanUp,    kScanPgUp,
+                                   kScanEquals};
   for (int k = 0; kKeys[k]; ++k)
     if (f == kKeys[k]) return make_key(used, static_cast<uint8_t>(kChars[k]), kScans[k]);
   if (f < 0x20 || f > 0x7E) return drop(i);
@@ -348,14 +361,14 @@ DecodeStep decode_ss3(const uint8_t* bytes, size_t length, bool at_end) {
 DecodeStep decode_unprefixed(const uint8_t* bytes, size_t length, bool at_end) {
   uint8_t b = bytes[0];
   if (b == 0x1B) {
-    if (length == 1) return at_end ? make_key(1, 27, 1) : need_more();
+    if (length == 1) return at_end ? make_key(1, kCharEscape, kScanEscape) : need_more();
     uint8_t n = bytes[1];
     if (n == '[') return decode_csi(bytes, length, at_end);
     if (n == 'O') {
       if (length == 2) return at_end ? with_alt(make_key(2, 'O', us_scan_code('O'))) : need_more();
       return decode_ss3(bytes, length, at_end);
     }
-    return make_key(1, 27, 1);
+    return make_key(1, kCharEscape, kScanEscape);
   }
   if (b < 0x20 || b == 0x7F) return control_key(1, b);
   if (b < 0x80) return make_key(1, b, us_scan_code(b));

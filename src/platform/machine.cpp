@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "platform/quote.h"
 
 namespace vemra::pc {
@@ -549,21 +550,27 @@ void dos_exit(int status) {
 }
 
 uint8_t us_scan_code(uint8_t c) {
-  static const char* const kRows[] = {
-      "\x02" "1!", "\x03" "2@", "\x04" "3#", "\x05" "4$", "\x06" "5%", "\x07" "6^",
-      "\x08" "7&", "\x09" "8*", "\x0A" "9(", "\x0B" "0)", "\x0C" "-_", "\x0D" "=+",
-      "\x10" "qQ", "\x11" "wW", "\x12" "eE", "\x13" "rR", "\x14" "tT", "\x15" "yY",
-      "\x16" "uU", "\x17" "iI", "\x18" "oO", "\x19" "pP", "\x1A" "[{", "\x1B" "]}",
-      "\x1E" "aA", "\x1F" "sS", "\x20" "dD", "\x21" "fF", "\x22" "gG", "\x23" "hH",
-      "\x24" "jJ", "\x25" "kK", "\x26" "lL", "\x27" ";:", "\x28" "'\"", "\x29" "`~",
-      "\x2B" "\\|", "\x2C" "zZ", "\x2D" "xX", "\x2E" "cC", "\x2F" "vV", "\x30" "bB",
-      "\x31" "nN", "\x32" "mM", "\x33" ",<", "\x34" ".>", "\x35" "/?", "\x39" "  ",
+  // The US keyboard's rows, each a run of consecutive scan codes: the keys
+  // unshifted, then shifted.
+  struct Row {
+    int16_t first_scan;
+    const char* plain;
+    const char* shifted;
+  };
+  static const Row kLayout[] = {
+      {kScan1, "1234567890-=", "!@#$%^&*()_+"},
+      {kScanQ, "qwertyuiop[]", "QWERTYUIOP{}"},
+      {kScanA, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+      {kScanBackslash, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+      {kScanSpace, " ", " "},
   };
   // Looked up on every key the terminal sends: a table, made once.
   static const auto kTable = [] {
     std::array<uint8_t, 256> t{};
-    for (const char* row : kRows)
-      t[static_cast<uint8_t>(row[1])] = t[static_cast<uint8_t>(row[2])] = static_cast<uint8_t>(row[0]);
+    for (const Row& row : kLayout)
+      for (int i = 0; row.plain[i]; ++i)
+        t[static_cast<uint8_t>(row.plain[i])] = t[static_cast<uint8_t>(row.shifted[i])] =
+            static_cast<uint8_t>(row.first_scan + i);
     return t;
   }();
   return kTable[c];

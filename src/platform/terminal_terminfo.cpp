@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/quote.h"
 #include "platform/terminal.h"
@@ -29,9 +30,19 @@ constexpr size_t kMostShown = 64;
 
 // TERM as a message shows it: safe to print, and not a screenful.
 std::string shown_term(const std::string& term) {
-  if (term.size() <= kMostShown) return "'" + quote_text(term) + "'";
-  return "'" + quote_text(term.substr(0, kMostShown)) + "...' (" + std::to_string(term.size()) +
-         " characters)";
+  // Appended piece by piece: GCC 12 warns falsely of overlapping copies in
+  // an optimised build of the same chain of operator+.
+  std::string shown = "'";
+  if (term.size() <= kMostShown) {
+    shown.append(quote_text(term));
+    shown.append("'");
+    return shown;
+  }
+  shown.append(quote_text(std::string_view(term).substr(0, kMostShown)));
+  shown.append("...' (");
+  shown.append(std::to_string(term.size()));
+  shown.append(" characters)");
+  return shown;
 }
 
 std::string with_param(const char* name, int value) {

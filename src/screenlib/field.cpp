@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/shell.h"
 #include "screenlib/strings.h"
@@ -251,34 +252,34 @@ int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_
       int code = key & 0xFF;
       if (code == 0) {
         switch (scan & 0xFF) {
-          case 120: shell_to_dos(); break;
-          case 75: f.key_left(); break;
-          case 77:
+          case pc::kScanAlt1: shell_to_dos(); break;
+          case pc::kScanLeft: f.key_left(); break;
+          case pc::kScanRight:
             if (f.pos <= f.length) f.go(static_cast<int16_t>(f.pos + 1));
             break;
-          case 71: f.go(1); break;
-          case 79: f.key_end(); break;
-          case 83: f.key_delete(); break;
-          case 82: f.key_insert(); break;
-          case 117: f.key_clear_to_end(); break;
-          case 116: f.key_word_right(); break;
-          case 115: f.key_word_left(); break;
+          case pc::kScanHome: f.go(1); break;
+          case pc::kScanEnd: f.key_end(); break;
+          case pc::kScanDel: f.key_delete(); break;
+          case pc::kScanIns: f.key_insert(); break;
+          case pc::kScanCtrlEnd: f.key_clear_to_end(); break;
+          case pc::kScanCtrlRight: f.key_word_right(); break;
+          case pc::kScanCtrlLeft: f.key_word_left(); break;
           default:
             // The scan code comes back as a signed byte, as callers expect.
             result = static_cast<int8_t>(static_cast<uint8_t>(scan & 0xFF));
             done = true;
         }
-      } else if (code == 27 || code == 9 || code == 13) {
+      } else if (code == pc::kCharEscape || code == pc::kCharTab || code == pc::kCharEnter) {
         result = static_cast<int16_t>(code);
         done = true;
-      } else if (code == 8) {
+      } else if (code == pc::kCharBackspace) {
         f.key_backspace();
       } else if (code >= 32 && code <= 127) {
         f.type(code);
       }
       // Ctrl-Enter ends the input after its (empty) action.
-      if (!done && code == 10) {
-        result = 10;
+      if (!done && code == pc::kCharCtrlEnter) {
+        result = pc::kCharCtrlEnter;
         done = true;
       }
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/strings.h"
 #include "screenlib/video.h"
@@ -153,10 +154,11 @@ struct MoneyField {
       int16_t scan = 0;
       int code = get_key(&scan) & 0xFF;
       int ext = scan & 0xFF;
-      if (code == 0 && ext == 75) code = 8;
+      if (code == 0 && ext == pc::kScanLeft) code = pc::kCharBackspace;
       if (code == 0) return static_cast<int16_t>(ext);
-      if (code == 13 || code == 9 || code == 27) return static_cast<int16_t>(code);
-      if (code == 8) {
+      if (code == pc::kCharEnter || code == pc::kCharTab || code == pc::kCharEscape)
+        return static_cast<int16_t>(code);
+      if (code == pc::kCharBackspace) {
         if (place == 1) return -1;
         a.cents[place - 2] = '0';
         --place;
@@ -176,15 +178,15 @@ struct MoneyField {
       int16_t scan = 0;
       int code = get_key(&scan) & 0xFF;
       int ext = scan & 0xFF;
-      if (code == 0 && ext == 117) {
+      if (code == 0 && ext == pc::kScanCtrlEnd) {
         a.clear();
       } else if (code == '-') {
         a.negative = !a.negative;
       } else if (code == 0) {
         return static_cast<int16_t>(ext);
-      } else if (code == 13 || code == 9 || code == 27) {
+      } else if (code == pc::kCharEnter || code == pc::kCharTab || code == pc::kCharEscape) {
         return static_cast<int16_t>(code);
-      } else if (code == 8) {
+      } else if (code == pc::kCharBackspace) {
         whole_backspace();
       } else if (code == '.') {
         starting = false;

@@ -1,6 +1,7 @@
 // Region operations on what is already on the screen: shift cells at the
 // cursor, slide a rectangle sideways, scroll or blank a rectangle.
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
 
@@ -21,7 +22,7 @@ void shift_cells(int16_t mode, int16_t character, int16_t foreground, int16_t ba
 
 void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t background,
                   int16_t top, int16_t left, int16_t bottom, int16_t right) {
-  set_cursor_type(22, 0);
+  set_cursor_type(pc::kCursorHidden, 0);
   int row, column;
   pc::text_get_position(&row, &column);
   for (int step = 0; step < steps; ++step) {
@@ -39,12 +40,12 @@ void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t backg
     }
   }
   locate(static_cast<int16_t>(row), static_cast<int16_t>(column));
-  set_cursor_type(20, 0);
+  set_cursor_type(pc::kCursorUnderline, 0);
 }
 
 void scroll_window(int16_t type, int16_t lines, int16_t foreground, int16_t background,
                    int16_t top, int16_t left, int16_t bottom, int16_t right) {
-  pc::bios_scroll(type == 2, static_cast<uint8_t>(lines),
+  pc::bios_scroll(type == pc::kScrollUp, static_cast<uint8_t>(lines),
                   static_cast<uint8_t>(background * 16 + foreground),
                   static_cast<uint8_t>(top - 1), static_cast<uint8_t>(left - 1),
                   static_cast<uint8_t>(bottom - 1), static_cast<uint8_t>(right - 1));

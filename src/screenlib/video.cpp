@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "platform/pc_codes.h"
 #include "screenlib/video.h"
 
 namespace vemra {
@@ -77,13 +78,13 @@ int16_t read_cell(int16_t* foreground, int16_t* background) {
 void set_cursor_type(int16_t code, int16_t end_line) {
   bool colour = is_color_display() != 0;
   switch (code) {
-    case 20:  // normal
+    case pc::kCursorUnderline:
       pc::bios_set_cursor_shape(colour ? 6 : 12, colour ? 7 : 13);
       break;
-    case 21:  // block
+    case pc::kCursorBlock:
       pc::bios_set_cursor_shape(colour ? 2 : 8, colour ? 7 : 13);
       break;
-    case 22:  // hidden: bit 5 of the start line turns the cursor off
+    case pc::kCursorHidden:  // bit 5 of the start line turns the cursor off
       pc::bios_set_cursor_shape(0x30, static_cast<uint8_t>(end_line));
       break;
     default:

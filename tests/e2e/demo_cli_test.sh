@@ -6,6 +6,7 @@ vemra="$VEMRA_BIN_DIR/vemra"
 
 out="$("$vemra" --help)" || e2e_fail "--help failed"
 grep -q "^Usage: vemra" <<<"$out" || e2e_fail "--help: no usage line"
+[ "$("$vemra" -h)" = "$out" ] || e2e_fail "-h is not --help"
 out="$("$vemra" --version)" || e2e_fail "--version failed"
 grep -Eq "^vemra [0-9]+\.[0-9]+" <<<"$out" || e2e_fail "--version: '$out'"
 # The copyright and the licence, as GNU tools give them.

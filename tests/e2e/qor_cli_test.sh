@@ -7,6 +7,9 @@ qor="$VEMRA_BIN_DIR/qor"
 
 out="$("$qor" --help)" || e2e_fail "--help failed"
 grep -q "^Usage: qor \[FILE \[N\]\] \[/B\] \[/S\] \[/M\]" <<<"$out" || e2e_fail "--help: no usage line"
+# -h is --help: no switch letter of the painter's.
+[ "$("$qor" -h)" = "$("$qor" --help)" ] || e2e_fail "-h is not --help"
+[ "$("$qor" three.scr -h)" = "$("$qor" --help)" ] || e2e_fail "qor FILE -h is not --help"
 out="$("$qor" --version)" || e2e_fail "--version failed"
 grep -Eq "^qor [0-9]+\.[0-9]+" <<<"$out" || e2e_fail "--version: '$out'"
 # The copyright and the licence, as GNU tools give them.
@@ -20,7 +23,7 @@ done
 
 # An unknown option is a usage error of one line, found before the terminal
 # is looked at; a file named like an option is given with its directory.
-for option in --bogus -h -x -bx -; do
+for option in --bogus -H -x -bx -hb -; do
   err="$("$qor" "$option" </dev/null 2>&1 >/dev/null)"; rc=$?
   [ "$rc" = 2 ] || e2e_fail "qor $option: status $rc, expected 2"
   [ "$err" = "qor: unknown option '$option' (try 'qor --help')" ] || e2e_fail "qor $option: '$err'"

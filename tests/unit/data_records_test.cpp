@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/pc_codes.h"
 #include "screenlib/region.h"
 
 namespace vemra::test {
@@ -194,13 +195,13 @@ TEST_P(DataRecords, MovingBlockRoundKeepsEverythingOutsideItsTrack) {
     int steps;
     Step step;
   } segments[] = {
-      {7, [&](int i) { scroll_window(3, 1, 7, 1, i16(i + 8), 6, i16(i + 13), 21); }},
+      {7, [&](int i) { scroll_window(pc::kScrollDown, 1, 7, 1, i16(i + 8), 6, i16(i + 13), 21); }},
       {10, [&](int i) { slide_region(1, 1, 7, 1, 15, i16(i + 5), 20, i16(i + 21)); }},
-      {7, [&](int i) { scroll_window(2, 1, 7, 1, i16(16 - i), 15, i16(21 - i), 31); }},
+      {7, [&](int i) { scroll_window(pc::kScrollUp, 1, 7, 1, i16(16 - i), 15, i16(21 - i), 31); }},
       {10, [&](int i) { slide_region(1, 1, 7, 1, 9, i16(i + 15), 13, i16(i + 31)); }},
-      {7, [&](int i) { scroll_window(3, 1, 7, 1, i16(i + 8), 26, i16(i + 13), 41); }},
+      {7, [&](int i) { scroll_window(pc::kScrollDown, 1, 7, 1, i16(i + 8), 26, i16(i + 13), 41); }},
       {10, [&](int i) { slide_region(1, 1, 7, 1, 15, i16(i + 25), 20, i16(i + 41)); }},
-      {7, [&](int i) { scroll_window(2, 1, 7, 1, i16(16 - i), 36, i16(21 - i), 51); }},
+      {7, [&](int i) { scroll_window(pc::kScrollUp, 1, 7, 1, i16(16 - i), 36, i16(21 - i), 51); }},
       {30, [&](int i) { slide_region(0, 1, 7, 1, 9, i16(36 - i), 13, i16(52 - i)); }},
   };
   int segment = 0;

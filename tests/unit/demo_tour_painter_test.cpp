@@ -11,14 +11,15 @@
 #include "demo_fixture.h"
 #include "painter/painter.h"
 #include "platform/cp437.h"
+#include "platform/pc_codes.h"
 
 namespace vemra::test {
 namespace {
 
 namespace k = pc::keys;
 
-constexpr pc::ScriptedKey kF12{0, 134};  // does nothing in the painter or the menu
-constexpr pc::ScriptedKey kSpace{' ', 57};
+constexpr pc::ScriptedKey kF12{0, pc::kScanF12};  // does nothing in the painter or the menu
+constexpr pc::ScriptedKey kSpace{' ', pc::kScanSpace};
 
 // Row r of the screen as a terminal shows it: UTF-8, NUL as a blank,
 // trailing blanks dropped.

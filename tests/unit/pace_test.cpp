@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "harness.h"
+#include "platform/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -88,7 +89,7 @@ TEST_F(PaceTest, BiosScrollOnTheColourAdapterWaitsForTheVerticalSync) {
     watch.saw = &saw_sync;
     pc::install_backend(&watch, pc::current_settings());
     pc::advance_emulated_to(start);
-    scroll_window(2, 1, 7, 0, 1, 1, 25, 80);
+    scroll_window(pc::kScrollUp, 1, 7, 0, 1, 1, 25, 80);
     double took = static_cast<double>(pc::emulated_ns() - start);
     // 24 rows moved and one blanked, 80 cells each, with the wait states.
     const double clock = 1e9 / (14318180.0 / 3);

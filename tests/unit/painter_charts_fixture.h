@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 
@@ -143,7 +144,7 @@ class ChartsTest : public PcTest {
     fill_screen([](int, int) -> uint16_t { return 0x0720; });
   }
 
-  static constexpr pc::ScriptedKey alt_b{0, 48};
+  static constexpr pc::ScriptedKey alt_b{0, pc::kScanAltB};
   TempDir dir_;
 };
 

@@ -186,7 +186,8 @@ TEST_F(EditorTest, EscapeWithAnUnchangedScreenLeavesAtOnce) {
 // F2, F3 (copy), F7, F6, Alt-C, Alt-F and Alt-B from the editing loop, each
 // checked by what it leaves on the screen.
 TEST_F(EditorTest, DrawingKeysReachTheirCommands) {
-  constexpr pc::ScriptedKey alt_c{0, 46}, alt_f{0, 33}, alt_b{0, 48};
+  constexpr pc::ScriptedKey alt_c{0, pc::kScanAltC}, alt_f{0, pc::kScanAltF},
+      alt_b{0, pc::kScanAltB};
   // F2, Right, Enter: foreground 8, typed at 1,1.
   keys_then({pk::f2, pk::right, pk::enter, letter('a'), pk::home});
   // F3, Right, C, Down, Enter: cells 1,1-2 copied to 2,1.

@@ -19,7 +19,7 @@
 namespace vemra::test {
 namespace {
 
-constexpr pc::ScriptedKey kHome{0, 71}, kCtrlEnd{0, 117};
+constexpr pc::ScriptedKey kHome{0, pc::kScanHome}, kCtrlEnd{0, pc::kScanCtrlEnd};
 
 class FilesTest : public PainterTest {
  protected:

@@ -12,6 +12,7 @@
 #include "demo_fixture.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "platform/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 
@@ -134,8 +135,9 @@ class PainterTest : public DemoTest {
 // Keys by name, for scripts.
 namespace pk {
 using namespace pc::keys;
-constexpr pc::ScriptedKey alt_w{0, 17}, alt_i{0, 23}, alt_d{0, 32}, alt_x{0, 45}, alt_m{0, 50},
-    alt_f9{0, 112}, alt_f10{0, 113}, ctrl_p{16, 25}, ctrl_a{1, 30};
+constexpr pc::ScriptedKey alt_w{0, pc::kScanAltW}, alt_i{0, pc::kScanAltI}, alt_d{0, pc::kScanAltD},
+    alt_x{0, pc::kScanAltX}, alt_m{0, pc::kScanAltM}, alt_f9{0, pc::kScanAltF9},
+    alt_f10{0, pc::kScanAltF10}, ctrl_p{16, 25}, ctrl_a{1, 30};
 }  // namespace pk
 
 }  // namespace vemra::test

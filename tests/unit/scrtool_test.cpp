@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -377,6 +378,95 @@ TEST(Scrtool, UsageHelpAndVersion) {
 std::string file_text(const std::string& name) {
   auto bytes = read_file(name);
   return {bytes.begin(), bytes.end()};
+}
+
+// Every command reads its command line with one parser: the GNU forms of an
+// option, '--', options after the operands, and one reading of a record
+// number, with one message for a bad one.
+TEST(Scrtool, OneParserTakesEveryGnuForm) {
+  TempDir dir;
+  write_file("orig.scr", sample_file());
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-o", "orig.src"}).status, 0);
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-r", "2", "-o", "two.src"}).status, 0);
+  ASSERT_EQ(scrtool({"decompile", "orig.scr", "-r", "2", "--hex", "-o", "two.hex"}).status, 0);
+  ASSERT_EQ(scrtool({"export", "orig.scr", "-r", "1", "--format", "txt", "-o", "one.txt"}).status, 0);
+  ASSERT_EQ(scrtool({"export", "orig.scr", "-r", "3", "--colours", "16", "-o", "c16.utf8.ans"}).status, 0);
+  write_file("-dash.src", read_file("orig.src"));
+  const auto sample = sample_file();
+  const auto two = read_file("two.src"), two_hex = read_file("two.hex"), one_txt = read_file("one.txt"),
+             c16 = read_file("c16.utf8.ans");
+  auto usage = [](const char* command, const std::string& what) {
+    return "scrtool: " + what + "\nRun 'scrtool " + command + " --help' for more.\n";
+  };
+  const std::string bad_number = " a record number from 1 to 32767, not '";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    const char* file;  // the output to compare ("" for standard output)
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {{"compile", "orig.src", "-oa.scr"}, 0, "", "a.scr", sample},
+      {{"compile", "orig.src", "--output=b.scr"}, 0, "", "b.scr", sample},
+      {{"compile", "--output", "c.scr", "orig.src"}, 0, "", "c.scr", sample},
+      {{"compile", "-o", "d.scr", "--", "-dash.src"}, 0, "", "d.scr", sample},
+      {{"compile", "--output=-", "orig.src"}, 0, "", "", sample},
+      {{"decompile", "orig.scr", "-r2"}, 0, "", "", two},
+      {{"decompile", "--record=2", "orig.scr"}, 0, "", "", two},
+      {{"decompile", "orig.scr", "--record", "000002", "--hex"}, 0, "", "", two_hex},
+      {{"decompile", "orig.scr", "-r", "1", "-r", "2"}, 0, "", "", two},  // the last one counts
+      {{"export", "orig.scr", "-r000001", "--format=txt", "--output=e.txt"}, 0, "", "e.txt", one_txt},
+      {{"export", "--colors=16", "orig.scr", "--record=3", "-of.utf8.ans"}, 0, "", "f.utf8.ans", c16},
+      {{"decompile", "orig.scr", "-r0"}, 2, usage("decompile", "-r needs" + bad_number + "0'"), "", {}},
+      {{"decompile", "orig.scr", "--record=x"}, 2, usage("decompile", "--record needs" + bad_number + "x'"),
+       "", {}},
+      {{"decompile", "orig.scr", "-r", ""}, 2, usage("decompile", "-r needs" + bad_number + "'"), "", {}},
+      {{"export", "orig.scr", "-r", "32768", "-o", "g.txt"}, 2,
+       usage("export", "-r needs" + bad_number + "32768'"), "", {}},
+      {{"export", "orig.scr", "-r", "+1", "-o", "g.txt"}, 2, usage("export", "-r needs" + bad_number + "+1'"),
+       "", {}},
+      {{"show", "orig.scr", "40000"}, 2, usage("show", "N must be" + bad_number + "40000'"), "", {}},
+      {{"compile", "orig.src", "--output"}, 2, usage("compile", "option --output needs a value"), "", {}},
+      {{"export", "orig.scr", "--format"}, 2, usage("export", "option --format needs a value"), "", {}},
+      {{"decompile", "orig.scr", "--hex=1"}, 2, usage("decompile", "unknown option --hex=1"), "", {}},
+      {{"decompile", "orig.scr", "--out=x"}, 2, usage("decompile", "unknown option --out=x"), "", {}},
+      {{"list", "orig.scr", "-ox"}, 2, usage("list", "unknown option -ox"), "", {}},
+      {{"import", "one.txt", "-r", "1", "-o", "h.scr"}, 2, usage("import", "unknown option -r"), "", {}},
+      {{"import", "one.txt", "--nine", "-o", "h.scr"}, 2, usage("import", "unknown option --nine"), "", {}},
+      {{"compile", "-o", "i.scr", "--", "-o"}, 1, "scrtool: cannot open -o: No such file or directory\n",
+       "", {}},
+      {{"compile", "-o", "j.scr", "orig.src", "extra.src"}, 2, usage("compile", "compile takes one SOURCE"),
+       "", {}},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const auto& a : c.args) what += a + " ";
+    Result r = scrtool(c.args);
+    EXPECT_EQ(r.status, c.status) << what << r.err;
+    EXPECT_EQ(r.err, c.err) << what;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "") << what;
+    } else if (*c.file) {
+      EXPECT_EQ(read_file(c.file), c.bytes) << what;
+    } else {
+      EXPECT_EQ(text_bytes(r.out), c.bytes) << what;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("g.txt"));
+  EXPECT_FALSE(std::filesystem::exists("h.scr"));
+  EXPECT_FALSE(std::filesystem::exists("i.scr"));
+
+  // -h is --help everywhere, and '--' makes it an operand.
+  for (const char* command : {"compile", "decompile", "list", "show", "export", "import"}) {
+    Result h = scrtool({command, "-h"}), help = scrtool({command, "--help"});
+    EXPECT_EQ(h.status, 0) << command;
+    EXPECT_EQ(h.out, help.out) << command;
+    EXPECT_EQ(h.out.substr(0, 15 + std::strlen(command)), std::string("Usage: scrtool ") + command);
+  }
+  EXPECT_EQ(scrtool({"-h"}).out, scrtool({"--help"}).out);
+  Result dashed = scrtool({"list", "--", "-h"});
+  EXPECT_EQ(dashed.status, 1);
+  EXPECT_EQ(dashed.err.substr(0, 23), "scrtool: cannot open -h");
 }
 
 TEST(Scrtool, OutputsThatAreNotRegularFilesAreWrittenInPlace) {

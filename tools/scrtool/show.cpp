@@ -1,0 +1,38 @@
+// scrtool show FILE [N]
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "scrtool/options.h"
+#include "scrtool/scrtool.h"
+#include "screensrc/show.h"
+
+namespace vemra::scrtool {
+
+const char* const kShowHelp =
+    "Usage: scrtool show FILE [N]\n"
+    "Shows record N (default 1) of FILE on the whole terminal until a key is\n"
+    "pressed.\n";
+
+int show_command(int argc, char** argv) {
+  ParsedArgs a = parse_options(argc, argv, {});
+  if (a.operands.empty() || a.operands.size() > 2)
+    usage_error("%s", "show takes FILE and an optional N");
+  long number = 1;
+  if (a.operands.size() == 2) number = record_number_or_exit("N must be", a.operands[1]);
+  // Everything is checked before the terminal is taken over, so a mistake
+  // gets a plain message.
+  const std::string& name = a.operands[0];
+  if (name == "-") usage_error("%s", "show reads keys from standard input: FILE cannot be '-'");
+  screensrc::Record image;
+  {
+    screensrc::ScreenInput in;
+    if (!in.open(name) || !take_record(in, number, &image)) return 1;
+  }
+  // A record shown is no animation: it goes on the screen at once, not at
+  // the pace of the original machine copying it, unless the user asks.
+  if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
+  pc::start_host(kProgram);
+  screensrc::show_record(image.data());
+}
+
+}  // namespace vemra::scrtool
