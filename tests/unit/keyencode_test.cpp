@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecode.h"
-#include "platform/keyencode.h"
+#include "terminal/keydecode.h"
+#include "terminal/keyencode.h"
 
 namespace vemra::test {
 namespace {
@@ -30,7 +30,8 @@ std::vector<Named> named_keys() {
       {"F12", 0, 134},        {"Shift-F11", 0, 135},  {"Shift-F12", 0, 136}, {"Ctrl-F11", 0, 137},
       {"Ctrl-F12", 0, 138},   {"Alt-F11", 0, 139},    {"Alt-F12", 0, 140},  {"Alt-minus", 0, 130},
       {"Alt-equals", 0, 131}, {"Ctrl-backslash", 28, 43}, {"Ctrl-]", 29, 27}, {"e acute", 0x82, 0},
-      {"box corner", 0xC9, 0}, {"pound", 0x9C, 0},
+      {"box corner", 0xC9, 0}, {"pound", 0x9C, 0},     {"Alt-Backspace", 0, 14},
+      {"Alt-Enter", 0, 28},   {"Alt-Esc", 0, 1},
   };
   static const char* const kFNames[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
   static std::vector<std::string> names;  // the table's names stay alive

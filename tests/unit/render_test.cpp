@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "terminal/render.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "pc/cp437.h"
 #include "sample_screens.h"
+#include "terminal/terminal.h"
 
 namespace vemra::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell_launch.h"
+#include "terminal/shell_launch.h"
 
 namespace vemra::test {
 namespace {

@@ -1,6 +1,6 @@
 // Signals and restore: whatever ends, stops or resumes the program, the
 // terminal is given back sane first and taken over again after.
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <poll.h>
 #include <time.h>

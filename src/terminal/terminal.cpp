@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/keydecode.h"
-#include "platform/shell_launch.h"
-#include "platform/terminal_identify.h"
-#include "platform/terminal_signals.h"
+#include "terminal/keydecode.h"
+#include "terminal/shell_launch.h"
+#include "terminal/terminal_identify.h"
+#include "terminal/terminal_signals.h"
 
 namespace vemra::pc {
 

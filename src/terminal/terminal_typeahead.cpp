@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "platform/keyencode.h"
-#include "platform/terminal.h"
-#include "platform/terminal_signals.h"
+#include "terminal/keyencode.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_signals.h"
 
 namespace vemra::pc {
 

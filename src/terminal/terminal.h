@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/render.h"
-#include "platform/terminal_identify.h"
+#include "pc/backend.h"
+#include "terminal/render.h"
+#include "terminal/terminal_identify.h"
 
 struct pollfd;
 

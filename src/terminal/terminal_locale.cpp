@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace vemra::pc {
 

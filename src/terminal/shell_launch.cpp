@@ -1,4 +1,4 @@
-#include "platform/shell_launch.h"
+#include "terminal/shell_launch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 extern char** environ;
 
