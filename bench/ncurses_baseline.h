@@ -13,7 +13,7 @@
 
 #include <curses.h>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 
 namespace vemra::bench {
 

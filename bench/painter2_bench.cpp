@@ -22,18 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "ncurses_baseline.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
-#include "platform/backend.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
-#include "platform/terminal.h"
-#include "ncurses_baseline.h"
+#include "pc/backend.h"
+#include "pc/cp437.h"
+#include "pc/headless.h"
+#include "pc/pc.h"
 #include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
+#include "terminal/terminal.h"
 
 // ncurses last: its macros rename everyday identifiers.
 

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "painter/painter_main.h"
-#include "platform/backend.h"
-#include "platform/cp437.h"
-#include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "painter/painter_main.h"
+#include "pc/backend.h"
+#include "pc/cp437.h"
 #include "pty_phases.h"
 #include "sample_screens.h"
+#include "terminal/terminal.h"
 
 // ncurses last: its macros rename everyday identifiers.
 

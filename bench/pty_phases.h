@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/terminal.h"
+#include "pc/backend.h"
+#include "terminal/terminal.h"
 #include "terminal_answers.h"
 
 namespace vemra::bench {

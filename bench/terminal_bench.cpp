@@ -28,17 +28,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/cp437.h"
-#include "platform/headless.h"
-#include "platform/terminal.h"
 #include "ncurses_baseline.h"
+#include "pc/backend.h"
+#include "pc/cp437.h"
+#include "pc/headless.h"
 #include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
+#include "terminal/terminal.h"
 
 // ncurses last: its macros rename everyday identifiers.
 

@@ -10,10 +10,14 @@
 
 include(CMakePackageConfigHelpers)
 
-# ---- the library: the platform layer and the screen library in one ----------
-# The objects are made once and go into both libraries.
-set_target_properties(vemra_platform vemra_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
-set(VEMRA_LIB_OBJECTS $<TARGET_OBJECTS:vemra_platform> $<TARGET_OBJECTS:vemra_screen>)
+# ---- the library: the emulated PC, the terminal backend and the screen ------
+# library in one. The objects are made once and go into both libraries.
+set(VEMRA_LIB_PARTS vemra_pc vemra_keys vemra_terminal vemra_screen)
+set_target_properties(${VEMRA_LIB_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set(VEMRA_LIB_OBJECTS)
+foreach(part ${VEMRA_LIB_PARTS})
+  list(APPEND VEMRA_LIB_OBJECTS $<TARGET_OBJECTS:${part}>)
+endforeach()
 set(VEMRA_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/include)
 
 add_library(vemra_lib STATIC ${VEMRA_LIB_OBJECTS})
@@ -32,16 +36,22 @@ add_library(vemra::vemra ALIAS vemra_lib)
 
 # ---- public headers -----------------------------------------------------------
 # Copied from the sources with the test hooks taken out; <vemra/vemra.h>
-# brings them all.
+# brings them all. Installed as <vemra/platform/...> as they always were,
+# whichever part of the tree they come from (SOURCE=INSTALLED).
 set(VEMRA_PUBLIC_HEADERS
-  platform/pc.h platform/host.h platform/cp437.h
+  pc/pc.h=platform/pc.h terminal/host.h=platform/host.h pc/cp437.h=platform/cp437.h
   screenlib/video.h screenlib/screenfile.h screenlib/region.h screenlib/keys.h
   screenlib/field.h screenlib/number.h screenlib/shell.h screenlib/strings.h)
 set(umbrella "// vemra: the screen display and input library. Including this header\n")
 string(APPEND umbrella "// brings every public part; link with vemra::vemra (CMake) or\n")
 string(APPEND umbrella "// `pkg-config --libs vemra`.\n#pragma once\n\n")
-foreach(h ${VEMRA_PUBLIC_HEADERS})
+foreach(entry ${VEMRA_PUBLIC_HEADERS})
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 h)
+  list(GET pair -1 installed)
   file(READ ${CMAKE_SOURCE_DIR}/src/${h} text)
+  # The project's own includes name the installed places.
+  string(REGEX REPLACE "#include \"(pc|terminal)/" "#include \"platform/" text "${text}")
   set(begin_marker "// ---- test hooks: left out of the installed header ----\n")
   set(end_marker "// ---- end of test hooks ----\n")
   string(LENGTH "${end_marker}" end_length)
@@ -64,9 +74,9 @@ foreach(h ${VEMRA_PUBLIC_HEADERS})
     message(FATAL_ERROR "src/${h}: unbalanced test-hook markers")
   endif()
   file(WRITE ${CMAKE_BINARY_DIR}/staging.h "${text}")
-  configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/${h} COPYONLY)
+  configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/${installed} COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${h})
-  string(APPEND umbrella "#include <vemra/${h}>\n")
+  string(APPEND umbrella "#include <vemra/${installed}>\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/staging.h "${umbrella}")
 configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/vemra.h COPYONLY)

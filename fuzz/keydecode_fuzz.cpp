@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "terminal/keydecode.h"
 
 namespace {
 

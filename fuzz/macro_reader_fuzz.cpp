@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "painter/painter.h"
-#include "platform/headless.h"
+#include "pc/headless.h"
 #include "screenlib/keys.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "pc/backend.h"
+#include "pc/headless.h"
+#include "pc/pc.h"
 #include "screenlib/screenfile.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "painter/painter_main.h"
-#include "platform/host.h"
-#include "platform/pc.h"
-#include "platform/quote.h"
-#include "platform/version.h"
+#include "pc/pc.h"
+#include "pc/quote.h"
+#include "pc/version.h"
+#include "terminal/host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "demo/demo.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/field.h"
 #include "screenlib/keys.h"
 #include "screenlib/number.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "demo/demo.h"
-#include "platform/host.h"
-#include "platform/quote.h"
-#include "platform/version.h"
+#include "pc/quote.h"
+#include "pc/version.h"
+#include "terminal/host.h"
 
 namespace {
 

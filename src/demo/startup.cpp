@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "demo/demo.h"
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

@@ -2,7 +2,7 @@
 // areas change colour until a key is pressed, then it parts like a curtain
 // over the screen that follows.
 #include "demo/demo.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"

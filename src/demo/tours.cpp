@@ -2,8 +2,8 @@
 // one-screen topics and the closing credits.
 #include "demo/demo.h"
 #include "painter/painter_main.h"
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"

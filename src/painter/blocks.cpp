@@ -4,7 +4,7 @@
 // every restore and every paste.
 #include "painter/painter.h"
 #include "painter/windows.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"

@@ -4,7 +4,7 @@
 // charts and the line style menu draw around their chosen entry.
 #include "painter/painter.h"
 #include "painter/windows.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

@@ -16,9 +16,9 @@
 
 #include "painter/painter.h"
 #include "painter/windows.h"
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
-#include "platform/whole_file.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
+#include "pc/whole_file.h"
 #include "screenlib/field.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"

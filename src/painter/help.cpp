@@ -3,7 +3,7 @@
 // view gives back the screen exactly as it found it.
 #include "painter/painter.h"
 #include "painter/windows.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

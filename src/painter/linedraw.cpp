@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "painter/painter.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"

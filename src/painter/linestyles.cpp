@@ -2,7 +2,7 @@
 // that boxes and line drawing share.
 #include "painter/painter.h"
 #include "painter/windows.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "painter/painter.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
 

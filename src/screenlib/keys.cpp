@@ -1,5 +1,5 @@
 // Keys from the BIOS keyboard service and time from the DOS clock.
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 
 namespace vemra {

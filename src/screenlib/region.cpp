@@ -1,7 +1,7 @@
 // Region operations on what is already on the screen: shift cells at the
 // cursor, slide a rectangle sideways, scroll or blank a rectangle.
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
 

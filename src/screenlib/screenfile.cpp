@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pc.h"
-#include "platform/quote.h"
+#include "pc/pc.h"
+#include "pc/quote.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 

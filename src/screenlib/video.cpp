@@ -2,8 +2,8 @@
 // and character output, recolouring, the cursor and whole-screen copies.
 #include <cstring>
 
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
 #include "screenlib/video.h"
 
 namespace vemra {

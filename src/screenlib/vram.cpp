@@ -5,7 +5,7 @@
 // Accesses that would fall outside the 4000 bytes of the visible screen are
 // dropped: the adapters' memory wraps (the monochrome one after 4 KB), so a
 // run that goes on past row 25 would otherwise land at the top of the screen.
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/video.h"
 
 namespace vemra {

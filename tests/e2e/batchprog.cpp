@@ -2,7 +2,7 @@
 // backend: batchprog text | key | exit.
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 
 int main(int argc, char** argv) {

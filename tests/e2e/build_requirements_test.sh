@@ -15,7 +15,7 @@ cmake -S "$source_dir" -B "$tmp/tree" --log-level=WARNING -DCMAKE_DISABLE_FIND_P
 grep -q "GoogleTest not found" "$tmp/configure.log" || fail "configure did not warn about GoogleTest"
 # A plain configure, as distributions run it, does not turn warnings into
 # errors (the Makefile does).
-grep -q -- "-Werror" "$tmp/tree/CMakeFiles/vemra_platform.dir/flags.make" &&
+grep -q -- "-Werror" "$tmp/tree/CMakeFiles/vemra_pc.dir/flags.make" &&
   fail "a plain CMake configure builds with -Werror"
 listed="$(cd "$tmp/tree" && ctest -N)"
 grep -q "googletest_missing" <<<"$listed" || fail "no test reports the missing GoogleTest: $listed"

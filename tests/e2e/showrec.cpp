@@ -20,9 +20,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/host.h"
-#include "platform/pc.h"
+#include "pc/backend.h"
+#include "pc/pc.h"
+#include "terminal/host.h"
 
 namespace {
 

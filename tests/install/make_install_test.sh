@@ -23,7 +23,7 @@ mk install PREFIX=/opt/first DESTDIR="$tmp/one"
 # The configure step says nothing when all is well.
 grep -E "^-- (Configuring|Generating|Build files)" "$tmp/make.log" && fail "make prints CMake's status lines"
 # The Makefile builds with -Werror.
-grep -q -- "-Werror" "$tree/CMakeFiles/vemra_platform.dir/flags.make" || fail "make builds without -Werror"
+grep -q -- "-Werror" "$tree/CMakeFiles/vemra_pc.dir/flags.make" || fail "make builds without -Werror"
 names_datadir "$tmp/one" /opt/first || fail "the library installed under /opt/first falls back elsewhere for its data"
 
 # No PREFIX: /usr/local, not the prefix of the install before.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/region.h"
 
 namespace vemra::test {

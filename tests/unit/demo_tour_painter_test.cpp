@@ -10,8 +10,8 @@
 
 #include "demo_fixture.h"
 #include "painter/painter.h"
-#include "platform/cp437.h"
-#include "platform/pc_codes.h"
+#include "pc/cp437.h"
+#include "pc/pc_codes.h"
 
 namespace vemra::test {
 namespace {

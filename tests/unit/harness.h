@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "pc/backend.h"
+#include "pc/headless.h"
+#include "pc/pc.h"
 
 namespace vemra::test {
 

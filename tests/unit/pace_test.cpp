@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "harness.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

@@ -12,7 +12,7 @@
 #include "demo_fixture.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 

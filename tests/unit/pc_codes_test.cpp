@@ -1,12 +1,12 @@
 // The named codes against the PC's own numbers, written out here once, so
 // that an edit of a name's value cannot pass unseen.
-#include "platform/pc_codes.h"
+#include "pc/pc_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-#include "platform/backend.h"
+#include "pc/backend.h"
 
 namespace vemra::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/render.h"
+#include "terminal/render.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal.h"
+#include "pc/cp437.h"
 #include "sample_screens.h"
+#include "terminal/terminal.h"
 
 namespace vemra::test {
 namespace {
@@ -1350,17 +1350,6 @@ TEST(TerminalLocale, OnlyAnotherCharacterSetIsRefused) {
     EXPECT_EQ(variable, k.variable);
   }
   for (auto& v : saved) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
-}
-
-TEST(ShellPrompt, DosPromptBecomesTheShellsOwnWithLiteralTextQuoted) {
-  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit to return to Program$_$P$G", false),
-            "Type Exit to return to Program\n${PWD}>");
-  EXPECT_EQ(pc::shell_prompt_from_dos("Type Exit$_$P$G", true), "Type Exit\n%/>");
-  // Text that a shell would expand or run stays text.
-  EXPECT_EQ(pc::shell_prompt_from_dos("a$$(rm -rf x)`id`\\", false), "a\\$(rm -rf x)\\`id\\`\\\\");
-  EXPECT_EQ(pc::shell_prompt_from_dos("100%$G", true), "100%%>");
-  // Codes this host has no value for are left out; a lone $ at the end too.
-  EXPECT_EQ(pc::shell_prompt_from_dos("$D$T$N$V$L$Q$B$", false), "<=|");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/cp437.h"
 #include "scrtool_run.h"
-#include "platform/cp437.h"
 
 namespace vemra::test {
 namespace {

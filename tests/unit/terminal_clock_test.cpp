@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/terminal.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
+#include "terminal/terminal.h"
 
 namespace vemra::test {
 namespace {

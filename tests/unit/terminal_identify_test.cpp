@@ -1,4 +1,4 @@
-#include "platform/terminal_identify.h"
+#include "terminal/terminal_identify.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/pc.h"
-#include "platform/terminal.h"
+#include "pc/pc.h"
+#include "terminal/terminal.h"
 
 namespace vemra::test {
 namespace {

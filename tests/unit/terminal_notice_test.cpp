@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace vemra::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/palette.h"
+#include "pc/palette.h"
 #include "textart/textart.h"
 
 #ifdef VEMRA_TEST_PNG

@@ -1,7 +1,7 @@
 // The crash-safe writer: a file is replaced whole, keeping its mode and
 // owner, or left as it was with nothing beside it, through write failures
 // and ending signals.
-#include "platform/whole_file.h"
+#include "pc/whole_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

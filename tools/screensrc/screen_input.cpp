@@ -7,8 +7,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/pc.h"
-#include "platform/quote.h"
+#include "pc/pc.h"
+#include "pc/quote.h"
 
 namespace vemra::screensrc {
 

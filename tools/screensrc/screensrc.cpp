@@ -6,7 +6,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 
 namespace vemra::screensrc {
 namespace {

@@ -1,6 +1,6 @@
 #include "screensrc/show.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/quote.h"
-#include "platform/version.h"
+#include "pc/quote.h"
+#include "pc/version.h"
 #include "scrtool/scrtool.h"
 
 namespace vemra::scrtool {

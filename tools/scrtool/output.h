@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/whole_file.h"
+#include "pc/whole_file.h"
 
 namespace vemra::scrtool {
 

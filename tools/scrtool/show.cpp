@@ -1,10 +1,10 @@
 // scrtool show FILE [N]
 #include <cstdlib>
 
-#include "platform/host.h"
+#include "screensrc/show.h"
 #include "scrtool/options.h"
 #include "scrtool/scrtool.h"
-#include "screensrc/show.h"
+#include "terminal/host.h"
 
 namespace vemra::scrtool {
 

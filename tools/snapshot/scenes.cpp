@@ -15,9 +15,9 @@
 #include "demo/demo.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "pc/backend.h"
+#include "pc/headless.h"
+#include "pc/pc.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "pc/cp437.h"
+#include "pc/palette.h"
 #include "textart/canvas.h"
 #include "textart/textart.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 #include "textart/textart.h"
 
 namespace vemra::textart {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc_codes.h"
+#include "pc/backend.h"
+#include "pc/pc_codes.h"
 
 namespace vemra::pc {
 

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 #ifndef VEMRA_INSTALL_DATADIR
 #define VEMRA_INSTALL_DATADIR "/usr/local/share/vemra"

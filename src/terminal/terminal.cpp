@@ -1,32 +1,30 @@
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/keydecode.h"
-#include "platform/terminal_identify.h"
-
-extern char** environ;
+#include "terminal/keydecode.h"
+#include "terminal/shell_launch.h"
+#include "terminal/terminal_identify.h"
+#include "terminal/terminal_signals.h"
 
 namespace vemra::pc {
+
+using namespace tty;
+
 namespace {
 
 constexpr uint64_t kFrameNs = 1000000000ull / 60;
@@ -34,11 +32,6 @@ constexpr uint64_t kFrameNs = 1000000000ull / 60;
 // clock: the time of day it reads is the host's within this, and a busy wait
 // on the clock sleeps in steps of about this length.
 constexpr uint64_t kClockLeadNs = 5000000;
-
-// The PC's keyboard buffer holds 15 keys; input bytes not yet taken as keys
-// are kept up to a bound.
-constexpr int kKeyboardBufferKeys = 15;
-constexpr size_t kMaxPendingBytes = 4096;
 
 // Modes that make keys unambiguous: xterm's metaSendsEscape (Alt as an ESC
 // prefix), modifyOtherKeys level 1 (Ctrl-Enter and friends get sequences
@@ -50,237 +43,6 @@ constexpr size_t kMaxPendingBytes = 4096;
 // turned off where the terminal cannot give it back.
 constexpr const char* kKeyModesOn = "\x1b[?1036s\x1b[?1036h\x1b[>4;1m\x1b[>1u";
 constexpr const char* kKeyModesOff = "\x1b[<u\x1b[>4m\x1b[?1036l\x1b[?1036r";
-
-// ---- state the signal handlers need (async-signal-safe use only) ----------
-struct termios g_saved_termios;
-struct termios g_raw_termios;
-bool g_have_termios = false;
-int g_in_fd = -1, g_out_fd = -1;
-char g_enter_seq[512];
-size_t g_enter_len = 0;
-char g_leave_seq[512];
-size_t g_leave_len = 0;
-bool g_no_alternate_screen = false;  // terminfo has no smcup: one screen only
-volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_resumed = 0;
-int g_wake[2] = {-1, -1};
-TerminalBackend* g_active = nullptr;
-
-void write_all_raw(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        struct pollfd pfd = {fd, POLLOUT, 0};
-        ::poll(&pfd, 1, 100);
-        continue;
-      }
-      return;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-void wake_up() {
-  if (g_wake[1] >= 0) {
-    char c = 1;
-    ssize_t r = ::write(g_wake[1], &c, 1);
-    (void)r;
-  }
-}
-
-void leave_now() {
-  if (!g_in_terminal) return;
-  g_in_terminal = 0;
-  write_all_raw(g_out_fd, g_leave_seq, g_leave_len);
-  if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
-}
-
-// When raw mode last came back (CLOCK_MONOTONIC); written with the signals
-// that read it blocked.
-struct timespec g_raw_since;
-
-void enter_now() {
-  if (g_in_terminal) return;
-  if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_raw_termios);
-  clock_gettime(CLOCK_MONOTONIC, &g_raw_since);
-  write_all_raw(g_out_fd, g_enter_seq, g_enter_len);
-  g_in_terminal = 1;
-}
-
-// Whether a Ctrl-C, Ctrl-\ or Ctrl-Z signal comes late from the terminal:
-// the line discipline takes a key typed while the terminal was cooked, but
-// may send its signal only after raw mode is back (it lets go of the
-// terminal's settings before it signals and flushes). Such a key was typed
-// for the shell, not for this program. In raw mode the terminal itself sends
-// none of these, so one sent by the kernel soon after raw mode came back is
-// such a late one; kill(1) and the like still work as ever.
-bool late_terminal_signal(const siginfo_t* info) {
-  if (!info || info->si_code != SI_KERNEL || !g_in_terminal) return false;
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec - g_raw_since.tv_sec < 1 ||
-         (now.tv_sec - g_raw_since.tv_sec == 1 && now.tv_nsec < g_raw_since.tv_nsec);
-}
-
-// Signals whose default action ends the process, besides the crashes below
-// and the real-time signals: each gives the terminal back first.
-const int kEndingSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU, SIGXFSZ,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-};
-const int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-const int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-// The signals this program handles (a signal ignored when it started stays
-// ignored), and those kept out while a frame is written so that a handler
-// never cuts an escape sequence in two.
-sigset_t g_handled;
-sigset_t g_writing_mask;
-
-template <class F>
-void for_each_ending_signal(F f) {
-  for (int s : kEndingSignals) f(s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
-}
-
-// Blocks the signals kept out while writing; *old receives the mask before.
-void block_writing_signals(sigset_t* old) { sigprocmask(SIG_BLOCK, &g_writing_mask, old); }
-
-void reraise(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-void on_ending_signal(int sig) {
-  leave_now();
-  reraise(sig);
-}
-
-void on_interrupt_signal(int sig, siginfo_t* info, void*) {
-  if (late_terminal_signal(info)) return;
-  on_ending_signal(sig);
-}
-
-void on_stop_signal(int, siginfo_t* info, void*) {
-  if (late_terminal_signal(info)) return;
-  int saved_errno = errno;
-  bool was_in = g_in_terminal;
-  leave_now();
-  reraise(SIGTSTP);  // stops here until SIGCONT
-  struct sigaction sa {};
-  sa.sa_sigaction = on_stop_signal;
-  sa.sa_mask = g_writing_mask;
-  sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
-  sigaction(SIGTSTP, &sa, nullptr);
-  if (was_in) {
-    enter_now();
-    g_resumed = 1;
-    wake_up();
-  }
-  errno = saved_errno;
-}
-
-void on_continue(int) {
-  int saved_errno = errno;
-  // Stopped by another signal: the shell may have reset the terminal.
-  if (g_in_terminal) {
-    g_in_terminal = 0;
-    enter_now();
-    g_resumed = 1;
-    wake_up();
-  }
-  errno = saved_errno;
-}
-
-void on_resize(int) {
-  int saved_errno = errno;
-  g_resized = 1;
-  wake_up();
-  errno = saved_errno;
-}
-
-void install_handler(int sig, void (*handler)(int), void (*info_handler)(int, siginfo_t*, void*),
-                     int flags) {
-  struct sigaction sa {};
-  if (info_handler) {
-    sa.sa_sigaction = info_handler;
-    flags |= SA_SIGINFO;
-  } else {
-    sa.sa_handler = handler;
-  }
-  sa.sa_mask = g_writing_mask;
-  // On a stack of its own: a crash from a stack overflow still gives the
-  // terminal back.
-  sa.sa_flags = flags | SA_ONSTACK;
-  if (sigaction(sig, &sa, nullptr) == 0) sigaddset(&g_handled, sig);
-}
-
-void install_handler(int sig, void (*handler)(int), int flags) {
-  install_handler(sig, handler, nullptr, flags);
-}
-
-bool ignored_at_start(int sig) {
-  struct sigaction old {};
-  return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
-         old.sa_handler == SIG_IGN;
-}
-
-void install_signal_handlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  // Storage for the handlers' own stack; the size SIGSTKSZ gives is not a
-  // constant on every C library.
-  static char alt_stack[64 * 1024];
-  stack_t ss {};
-  ss.ss_sp = alt_stack;
-  ss.ss_size = sizeof alt_stack;
-  sigaltstack(&ss, nullptr);
-
-  sigemptyset(&g_handled);
-  sigemptyset(&g_writing_mask);
-  for (int s : kJobSignals) sigaddset(&g_writing_mask, s);
-  for_each_ending_signal([](int s) { sigaddset(&g_writing_mask, s); });
-  for_each_ending_signal([](int s) {
-    if (ignored_at_start(s)) return;
-    if (s == SIGINT || s == SIGQUIT)
-      install_handler(s, nullptr, on_interrupt_signal, 0);
-    else
-      install_handler(s, on_ending_signal, 0);
-  });
-  for (int s : kCrashSignals) install_handler(s, on_ending_signal, SA_RESETHAND | SA_NODEFER);
-  install_handler(SIGTSTP, nullptr, on_stop_signal, SA_RESTART);
-  install_handler(SIGCONT, on_continue, SA_RESTART);
-  install_handler(SIGWINCH, on_resize, SA_RESTART);
-}
-
-void at_exit_restore() { leave_now(); }
 
 HostClock g_host_clock;
 
@@ -314,70 +76,6 @@ int HostClock::wait(struct pollfd* fds, int count, int64_t timeout_ns) {
   ts.tv_sec = static_cast<time_t>(timeout_ns / 1000000000);
   ts.tv_nsec = static_cast<long>(timeout_ns % 1000000000);
   return ::ppoll(fds, static_cast<nfds_t>(count), timeout_ns < 0 ? nullptr : &ts, nullptr);
-}
-
-std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
-  std::string out;
-  auto literal = [&](char c) {
-    if (zsh) {
-      if (c == '%') out += '%';
-    } else if (c == '\\' || c == '$' || c == '`') {
-      out += '\\';
-    }
-    out += c;
-  };
-  for (const char* p = dos_prompt; *p; ++p) {
-    if (*p != '$') {
-      literal(*p);
-      continue;
-    }
-    char code = p[1];
-    if (!code) break;
-    ++p;
-    switch (code) {
-      case '_': out += '\n'; break;
-      case 'P': case 'p': out += zsh ? "%/" : "${PWD}"; break;
-      case 'G': case 'g': out += '>'; break;
-      case 'L': case 'l': out += '<'; break;
-      case 'B': case 'b': out += '|'; break;
-      case 'Q': case 'q': out += '='; break;
-      case '$': literal('$'); break;
-      case 'E': case 'e': out += '\x1b'; break;
-      default: break;  // date, time, version, drive letter: not on this host
-    }
-  }
-  return out;
-}
-
-bool charset_takes_utf8(const std::string& codeset) {
-  std::string c;
-  for (char ch : codeset)
-    if (ch != '-' && ch != '_') c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return c.empty() || c == "UTF8" || c == "ANSIX3.41968" || c == "ASCII" || c == "USASCII" ||
-         c == "POSIX";
-}
-
-std::string locale_charset(std::string* variable) {
-  variable->clear();
-  const char* name = nullptr;
-  for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (const char* value = std::getenv(v); value && *value) {
-      *variable = v;
-      name = value;
-      break;
-    }
-  // Asked of a locale object of our own: the program's global locale (and
-  // with it every character class and case change) stays "C".
-  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    std::string codeset = nl_langinfo_l(CODESET, loc);
-    freelocale(loc);
-    return codeset;
-  }
-  if (!name) return "";
-  const char* dot = std::strchr(name, '.');
-  if (!dot) return "";
-  std::string codeset = dot + 1;
-  return codeset.substr(0, codeset.find('@'));
 }
 
 std::vector<std::string> size_notice_lines(const std::string& program, int rows, int cols) {
@@ -861,122 +559,6 @@ double TerminalBackend::seconds_since_midnight() {
   return std::fmod(start_time_of_day_ + static_cast<double>(emulated_ns()) / 1e9, 86400.0);
 }
 
-// Typed ahead for the interpreter: the bytes a key would have come as from
-// the terminal (keypad mode off, as the interpreter finds it), or nothing for
-// a key no terminal sends.
-static std::string key_bytes_for_shell(uint16_t key, uint8_t erase) {
-  uint8_t ch = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
-  if (ch == 8 && scan == 14) return std::string(1, static_cast<char>(erase));
-  if (ch != 0 && ch != 0xE0) {
-    char buf[4];
-    if (ch < 0x80) return std::string(1, static_cast<char>(ch));
-    return std::string(buf, utf8_encode(kCp437ToUnicode[ch], buf));
-  }
-  switch (scan) {
-    case 72: return "\x1b[A";
-    case 80: return "\x1b[B";
-    case 77: return "\x1b[C";
-    case 75: return "\x1b[D";
-    case 71: return "\x1b[H";
-    case 79: return "\x1b[F";
-    case 82: return "\x1b[2~";
-    case 83: return "\x1b[3~";
-    case 73: return "\x1b[5~";
-    case 81: return "\x1b[6~";
-    case 115: return "\x1b[1;5D";
-    case 116: return "\x1b[1;5C";
-    case 59: return "\x1bOP";
-    case 60: return "\x1bOQ";
-    case 61: return "\x1bOR";
-    case 62: return "\x1bOS";
-    default: break;
-  }
-  if (scan >= 63 && scan <= 68) {  // F5-F10
-    static const char* const kF[] = {"15", "17", "18", "19", "20", "21"};
-    return std::string("\x1b[") + kF[scan - 63] + "~";
-  }
-  if (scan >= 120 && scan <= 129)  // Alt-1 ... Alt-0
-    return std::string("\x1b") + "1234567890"[scan - 120];
-  // Alt and a letter: the letter row of the scan code, as ESC and the letter.
-  static const char kLetters[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
-  if (scan >= 16 && scan <= 50 && kLetters[scan - 16]) return std::string("\x1b") + kLetters[scan - 16];
-  return {};
-}
-
-void TerminalBackend::hand_keys_to_shell() {
-  // Keys typed since the escape began: decoded ones in the BIOS buffer, bytes
-  // not yet decoded, and what the terminal holds unread. On the PC they wait
-  // in the keyboard buffer for the interpreter; here they go back into the
-  // terminal's input queue (TIOCSTI), in their order, before it starts.
-  std::vector<uint16_t> keys;
-  while (keys_buffered() > 0) keys.push_back(bios_read_key());
-  std::string raw = pending_;
-  pending_.clear();
-  // What is there now, up to what the program itself would hold: a paste or
-  // a flood still coming in is not waited out.
-  bool flood = false;
-  for (;;) {
-    struct pollfd pfd = {in_fd_, POLLIN, 0};
-    if (::poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
-    if (raw.size() >= kMaxPendingBytes) {
-      flood = true;
-      break;
-    }
-    char buf[512];
-    ssize_t n = ::read(in_fd_, buf, std::min(sizeof buf, kMaxPendingBytes - raw.size()));
-    if (n <= 0) break;
-    raw.append(buf, static_cast<size_t>(n));
-  }
-  if (keys.empty() && raw.empty()) return;
-  if (flood) {
-    // The rest waits in the terminal ahead of anything queued now, so
-    // nothing is queued: the interpreter reads the rest, and what the
-    // program holds stays the program's, each in its order.
-    for (uint16_t k : keys) push_key(static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
-    pending_ = raw;
-    return;
-  }
-  const struct termios& cooked = g_saved_termios;
-  std::string bytes;
-  for (uint16_t k : keys) bytes += key_bytes_for_shell(k, cooked.c_cc[VERASE]);
-  bytes += raw;
-  // Queued without echo (the interpreter shows what it reads), and without
-  // the keys that would signal this program instead of reaching the shell.
-  struct termios quiet = cooked;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-  bool quiet_set = tcsetattr(in_fd_, TCSANOW, &quiet) == 0;
-  size_t done = 0;
-  for (; done < bytes.size(); ++done) {
-    unsigned char b = static_cast<unsigned char>(bytes[done]);
-    if ((cooked.c_lflag & ISIG) && b != _POSIX_VDISABLE &&
-        (b == cooked.c_cc[VINTR] || b == cooked.c_cc[VQUIT] || b == cooked.c_cc[VSUSP]))
-      continue;
-    if (::ioctl(in_fd_, TIOCSTI, &b) != 0) break;  // not allowed on this system
-  }
-  if (quiet_set) tcsetattr(in_fd_, TCSANOW, &cooked);
-  if (done < bytes.size() && done == 0) {
-    // Nothing could be handed over: the keys stay the program's, as before.
-    for (uint16_t k : keys) push_key(static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>(k >> 8));
-    pending_ = raw;
-  }
-}
-
-// Waits for the interpreter to end (or, with no_hang, looks whether it
-// has: false while it runs). One stopped by Ctrl-Z, which it did not take
-// for itself, is put back to work: there is no job control here to bring it
-// back, and the program would wait for it for ever.
-static bool reap_interpreter(pid_t pid, int* status, bool no_hang) {
-  for (;;) {
-    pid_t w = waitpid(pid, status, WUNTRACED | (no_hang ? WNOHANG : 0));
-    if (w < 0 && errno == EINTR) continue;
-    if (w == pid && WIFSTOPPED(*status)) {
-      ::kill(pid, SIGCONT);
-      continue;
-    }
-    return w != 0;
-  }
-}
-
 int TerminalBackend::run_interpreter(const char* program) {
   if (!program || !*program) return -1;
   // Ctrl-C, Ctrl-\ and Ctrl-Z, typed in the shell or still arriving in a
@@ -993,113 +575,7 @@ int TerminalBackend::run_interpreter(const char* program) {
   hand_keys_to_shell();
   // The interpreter starts on a cleared screen, as the program left it.
   write_out("\x1b[0m\x1b[H\x1b[2J");
-
-  // The DOS prompt, in the shell's own prompt language.
-  const char* base = std::strrchr(program, '/');
-  base = base ? base + 1 : program;
-  bool is_bash = std::strcmp(base, "bash") == 0;
-  bool is_zsh = std::strcmp(base, "zsh") == 0;
-  bool is_sh = false;
-  for (const char* name : {"sh", "dash", "ash", "ksh", "mksh", "posh"})
-    if (std::strcmp(base, name) == 0) is_sh = true;
-  std::vector<std::string> env_strings;
-  const char* dos_prompt = std::getenv("PROMPT");
-  const char* old_env = std::getenv("ENV");
-  // The reminder says "Type Exit": DOS takes its commands in any case, so the
-  // shell is taught Exit and EXIT, bash by functions in its environment, sh by
-  // a start-up file (ENV) read from a pipe, which closes itself, puts ENV
-  // back and then reads the user's own start-up file as sh would have. An ENV
-  // too long for the pipe to take at once is left alone (no words taught).
-  int rc_pipe[2] = {-1, -1};
-  if (dos_prompt && is_sh && (!old_env || std::strlen(old_env) < 2048) && pipe2(rc_pipe, O_CLOEXEC) == 0) {
-    std::string text = "exec " + std::to_string(rc_pipe[0]) + "<&-\nalias Exit=exit EXIT=exit\n";
-    if (old_env) {
-      std::string quoted;
-      for (const char* c = old_env; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
-      text += "ENV='" + quoted + "'\n[ -r \"$ENV\" ] && . \"$ENV\"\n";
-    } else {
-      text += "unset ENV\n";
-    }
-    ssize_t w = ::write(rc_pipe[1], text.data(), text.size());
-    close(rc_pipe[1]);
-    // sh names only the descriptors 0-9 in a redirection.
-    if (w != static_cast<ssize_t>(text.size()) || rc_pipe[0] > 9) {
-      close(rc_pipe[0]);
-      rc_pipe[0] = -1;
-    }
-  }
-  std::string rc_file = rc_pipe[0] >= 0 ? "/dev/fd/" + std::to_string(rc_pipe[0]) : "";
-  for (char** e = environ; *e; ++e) {
-    if (dos_prompt && (std::strncmp(*e, "PS1=", 4) == 0 || std::strncmp(*e, "PROMPT_COMMAND=", 15) == 0))
-      continue;
-    if (!rc_file.empty() && std::strncmp(*e, "ENV=", 4) == 0) continue;
-    if (dos_prompt && is_bash &&
-        (std::strncmp(*e, "BASH_FUNC_Exit%%=", 17) == 0 || std::strncmp(*e, "BASH_FUNC_EXIT%%=", 17) == 0))
-      continue;
-    env_strings.emplace_back(*e);
-  }
-  if (dos_prompt) env_strings.push_back("PS1=" + shell_prompt_from_dos(dos_prompt, is_zsh));
-  if (!rc_file.empty()) env_strings.push_back("ENV=" + rc_file);
-  if (dos_prompt && is_bash)
-    for (const char* name : {"Exit", "EXIT"})
-      env_strings.push_back(std::string("BASH_FUNC_") + name + "%%=() {  exit \"$@\"\n}");
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string arg0 = program;
-  std::string norc = is_bash ? "--norc" : "-f";
-  std::vector<char*> argv = {arg0.data()};
-  // The user's start-up file would set its own prompt over ours.
-  if (dos_prompt && (is_bash || is_zsh)) argv.push_back(norc.data());
-  argv.push_back(nullptr);
-
-  int status_pipe[2];
-  int result = -1;
-  if (pipe2(status_pipe, O_CLOEXEC) == 0) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      struct sigaction dfl {};
-      dfl.sa_handler = SIG_DFL;
-      sigemptyset(&dfl.sa_mask);
-      for (int s = 1; s <= SIGRTMAX; ++s)
-        if (sigismember(&g_handled, s) == 1) sigaction(s, &dfl, nullptr);
-      for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGTTOU, SIGTTIN}) sigaction(s, &dfl, nullptr);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      close(status_pipe[0]);
-      if (rc_pipe[0] >= 0) fcntl(rc_pipe[0], F_SETFD, 0);
-      execvpe(program, argv.data(), envp.data());
-      int err = errno;
-      ssize_t w = ::write(status_pipe[1], &err, sizeof err);
-      (void)w;
-      _exit(127);
-    }
-    close(status_pipe[1]);
-    if (pid > 0) {
-      // Until the child has started the interpreter (the pipe closes) or
-      // failed to (it writes errno). Looked in on meanwhile: a Ctrl-Z may
-      // stop it even before it starts the interpreter.
-      int err = 0, status = 0;
-      ssize_t n = 0;
-      bool ended = false;
-      for (;;) {
-        struct pollfd pfd = {status_pipe[0], POLLIN, 0};
-        int r = ::poll(&pfd, 1, 100);
-        if (r > 0) {
-          while ((n = ::read(status_pipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
-          }
-          break;
-        }
-        if (r < 0 && errno != EINTR) break;
-        if (!ended) ended = reap_interpreter(pid, &status, true);
-      }
-      if (!ended) reap_interpreter(pid, &status, false);
-      if (n <= 0) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    close(status_pipe[0]);
-  }
-  if (rc_pipe[0] >= 0) close(rc_pipe[0]);
+  int result = run_shell(program);
 
   // The shell may have left the terminal to another process group.
   struct sigaction old_ttou;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/render.h"
+#include "terminal/render.h"
 
 namespace vemra::pc {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/render.h"
-#include "platform/terminal_identify.h"
+#include "pc/backend.h"
+#include "terminal/render.h"
+#include "terminal/terminal_identify.h"
 
 struct pollfd;
 
@@ -50,11 +50,6 @@ bool charset_takes_utf8(const std::string& codeset);
 // *variable the setting it comes from ("" when none is set). Where the
 // locale is not installed, the set its name gives.
 std::string locale_charset(std::string* variable);
-
-// The host shell's prompt for a DOS PROMPT value ($_ new line, $P directory,
-// $G >, ...); literal text is quoted so that the shell shows it as it is.
-// zsh has a prompt language of its own; every other shell gets sh's.
-std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh);
 
 // The notice shown while the terminal (rows x cols) is smaller than 80 x 25,
 // a line for each of its rows from the top: no more lines than rows, none

@@ -1,11 +1,7 @@
-#include "platform/keydecode.h"
+#include "terminal/keydecode.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include "platform/backend.h"
-#include "platform/cp437.h"
-#include "platform/pc_codes.h"
 
 namespace vemra::pc {
 namespace {

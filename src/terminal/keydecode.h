@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+// What the decoder needs of the PC: its code page (UTF-8 text to code page
+// 437) and its codes (the keyboard layout's scan codes).
+#include "pc/cp437.h"
+#include "pc/pc_codes.h"
+
 namespace vemra::pc {
 
 struct PcKey {

@@ -1,11 +1,11 @@
-#include "platform/render.h"
+#include "terminal/render.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/palette.h"
+#include "pc/cp437.h"
+#include "pc/palette.h"
 
 namespace vemra::pc {
 namespace {

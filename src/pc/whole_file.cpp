@@ -1,4 +1,4 @@
-#include "platform/whole_file.h"
+#include "pc/whole_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -122,4 +122,8 @@ inline constexpr int16_t kCursorHidden = 22;
 inline constexpr int16_t kScrollUp = 2;
 inline constexpr int16_t kScrollDown = 3;
 
+// ---- the keyboard layout ------------------------------------------------------
+// US-layout PC scan code of a printable ASCII character (0 when none).
+uint8_t us_scan_code(uint8_t character);
+
 }  // namespace vemra::pc

@@ -1,4 +1,4 @@
-#include "platform/quote.h"
+#include "pc/quote.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/quote.h"
-#include "platform/terminal.h"
+#include "pc/quote.h"
+#include "terminal/terminal.h"
 
 // Last: their macros would rename our own identifiers.
 #include <curses.h>

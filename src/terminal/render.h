@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "pc/backend.h"
 
 namespace vemra::pc {
 

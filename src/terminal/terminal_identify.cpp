@@ -1,4 +1,4 @@
-#include "platform/terminal_identify.h"
+#include "terminal/terminal_identify.h"
 
 #include <poll.h>
 #include <time.h>

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
 
 namespace vemra::pc {
 
@@ -77,9 +78,6 @@ CursorState cursor_state();
 // Moves the emulated clock forward to ns (never back); for backends that
 // wait for something, such as the next scripted key.
 void advance_emulated_to(uint64_t ns);
-
-// US-layout PC scan code of a printable ASCII character (0 when none).
-uint8_t us_scan_code(uint8_t character);
 
 // The pace of an IBM PC/XT: an 8088 at 4.77 MHz with the colour (CGA) or
 // the monochrome (MDA) adapter. docs/pace.md derives every figure.

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "terminal/host.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/quote.h"
-#include "platform/terminal.h"
+#include "pc/backend.h"
+#include "pc/quote.h"
+#include "terminal/terminal.h"
 
 namespace vemra::pc {
 

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "pc/headless.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 
 extern char** environ;
 

@@ -10,11 +10,11 @@
 #include <deque>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
-#include "platform/pc_codes.h"
-#include "platform/quote.h"
+#include "pc/backend.h"
+#include "pc/headless.h"
+#include "pc/pc.h"
+#include "pc/pc_codes.h"
+#include "pc/quote.h"
 
 namespace vemra::pc {
 namespace {
