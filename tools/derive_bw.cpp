@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/whole_file.h"
+#include "pc/whole_file.h"
 
 #include <unistd.h>
 

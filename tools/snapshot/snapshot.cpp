@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/whole_file.h"
+#include "pc/whole_file.h"
 #include "snapshot/scenes.h"
 #include "textart/textart.h"
 
