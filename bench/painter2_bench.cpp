@@ -29,6 +29,7 @@
 #include "pc/cp437.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 #include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"

@@ -32,6 +32,7 @@
 #include "pc/backend.h"
 #include "pc/cp437.h"
 #include "pc/headless.h"
+#include "pc/pc_internal.h"
 #include "pty_phases.h"
 #include "sample_screens.h"
 #include "screenlib/keys.h"

@@ -35,13 +35,22 @@ set_target_properties(vemra_lib_shared PROPERTIES OUTPUT_NAME vemra EXPORT_NAME 
 add_library(vemra::vemra ALIAS vemra_lib)
 
 # ---- public headers -----------------------------------------------------------
-# Copied from the sources with the test hooks taken out; <vemra/vemra.h>
-# brings them all. Installed as <vemra/platform/...> as they always were,
-# whichever part of the tree they come from (SOURCE=INSTALLED).
+# Installed as they are in the sources; <vemra/vemra.h> brings them all. They
+# go to <vemra/platform/...> as they always did, whichever part of the tree
+# they come from (SOURCE=INSTALLED), so each is staged under its installed
+# name with the project's includes renamed to match. Test hooks and other
+# internal parts live in *_internal.h headers, which are never installed: a
+# public header may include only other public headers.
 set(VEMRA_PUBLIC_HEADERS
   pc/pc.h=platform/pc.h terminal/host.h=platform/host.h pc/cp437.h=platform/cp437.h
   screenlib/video.h screenlib/screenfile.h screenlib/region.h screenlib/keys.h
   screenlib/field.h screenlib/number.h screenlib/shell.h screenlib/strings.h)
+set(public_sources)
+foreach(entry ${VEMRA_PUBLIC_HEADERS})
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 h)
+  list(APPEND public_sources ${h})
+endforeach()
 set(umbrella "// vemra: the screen display and input library. Including this header\n")
 string(APPEND umbrella "// brings every public part; link with vemra::vemra (CMake) or\n")
 string(APPEND umbrella "// `pkg-config --libs vemra`.\n#pragma once\n\n")
@@ -50,29 +59,17 @@ foreach(entry ${VEMRA_PUBLIC_HEADERS})
   list(GET pair 0 h)
   list(GET pair -1 installed)
   file(READ ${CMAKE_SOURCE_DIR}/src/${h} text)
+  string(REGEX MATCHALL "#include \"[^\"]*\"" includes "${text}")
+  foreach(include ${includes})
+    string(REGEX REPLACE "#include \"([^\"]*)\"" "\\1" included "${include}")
+    list(FIND public_sources "${included}" found)
+    if(found EQUAL -1)
+      message(FATAL_ERROR "src/${h} is installed but includes \"${included}\", "
+        "which is not a public header (VEMRA_PUBLIC_HEADERS)")
+    endif()
+  endforeach()
   # The project's own includes name the installed places.
   string(REGEX REPLACE "#include \"(pc|terminal)/" "#include \"platform/" text "${text}")
-  set(begin_marker "// ---- test hooks: left out of the installed header ----\n")
-  set(end_marker "// ---- end of test hooks ----\n")
-  string(LENGTH "${end_marker}" end_length)
-  while(TRUE)
-    string(FIND "${text}" "${begin_marker}" from)
-    if(from EQUAL -1)
-      break()
-    endif()
-    string(SUBSTRING "${text}" ${from} -1 rest)
-    string(FIND "${rest}" "${end_marker}" to)
-    if(to EQUAL -1)
-      message(FATAL_ERROR "src/${h}: a test-hook block without its end marker")
-    endif()
-    string(SUBSTRING "${text}" 0 ${from} head)
-    math(EXPR after "${to} + ${end_length}")
-    string(SUBSTRING "${rest}" ${after} -1 tail)
-    set(text "${head}${tail}")
-  endwhile()
-  if(text MATCHES "test hooks")
-    message(FATAL_ERROR "src/${h}: unbalanced test-hook markers")
-  endif()
   file(WRITE ${CMAKE_BINARY_DIR}/staging.h "${text}")
   configure_file(${CMAKE_BINARY_DIR}/staging.h ${VEMRA_STAGED_INCLUDE}/vemra/${installed} COPYONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${h})

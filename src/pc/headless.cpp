@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "pc/cp437.h"
+#include "pc/pc_internal.h"
 
 extern char** environ;
 

@@ -14,6 +14,7 @@
 #include "pc/headless.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
+#include "pc/pc_internal.h"
 #include "pc/quote.h"
 
 namespace vemra::pc {

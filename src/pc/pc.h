@@ -29,12 +29,6 @@ void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
 uint16_t peek_word(uint16_t segment, uint16_t offset);  // little-endian
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value);
 
-// ---- test hooks: left out of the installed header ----
-// Direct, cost-free view of a segment's first 4000 bytes, for backends and
-// tests only (the library must use the accessors above).
-uint8_t* video_memory(uint16_t segment);
-// ---- end of test hooks ----
-
 // ---- ports and interrupts -------------------------------------------------
 constexpr uint16_t kCgaStatusPort = 0x3DA;
 uint8_t in_port(uint16_t port);  // 3DAh: bit 0 = retrace (h or v)
@@ -123,23 +117,5 @@ int dos_run_interpreter(const char* program);
 // The latest note replaces an earlier one.
 void dos_note_after_exit(const char* text);
 const char* dos_exit_note();  // "" when there is none
-
-// ---- test hooks: left out of the installed header ----
-// ---- counters for tests and benchmarks -----------------------------------
-struct Counters {
-  uint64_t port_reads = 0;
-  uint64_t interrupt_disables = 0;
-  uint64_t interrupt_enables = 0;
-  uint64_t video_writes = 0;  // byte or word
-  uint64_t clock_reads = 0;
-  uint64_t colour_writes = 0;  // writes to B800h
-  uint64_t mono_writes = 0;    // writes to B000h
-};
-Counters& counters();
-void reset_counters();
-
-// Emulated time since the machine was switched on, in nanoseconds.
-uint64_t emulated_ns();
-// ---- end of test hooks ----
 
 }  // namespace vemra::pc

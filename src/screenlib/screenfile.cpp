@@ -10,6 +10,7 @@
 #include "pc/pc.h"
 #include "pc/quote.h"
 #include "screenlib/screenfile.h"
+#include "screenlib/screenfile_internal.h"
 #include "screenlib/video.h"
 
 namespace vemra {

@@ -20,10 +20,4 @@ void show_region(const uint8_t* image, int16_t top, int16_t left, int16_t bottom
                  int16_t dest_row, int16_t dest_col);
 void explode_screen(const char* file_name, int16_t record, uint8_t* image);
 
-// ---- test hooks: left out of the installed header ----
-// For tests: called with every name the record read tries to open, in order
-// (nullptr stops it).
-void set_path_try_observer(void (*observer)(const char* name));
-// ---- end of test hooks ----
-
 }  // namespace vemra

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/pc_internal.h"
 #include "terminal/keydecode.h"
 #include "terminal/shell_launch.h"
 #include "terminal/terminal_identify.h"

@@ -22,6 +22,7 @@
 
 #include "pc/backend.h"
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 #include "terminal/host.h"
 
 namespace {

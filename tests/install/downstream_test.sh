@@ -37,10 +37,14 @@ done
 if [ -x "$build/bin/qor" ]; then
   [ -e "$root/share/man/man1/qor.1" ] || e2e_fail "qor is built but qor(1) is not installed"
 fi
-# Test hooks stay out of the installed headers; nothing names the staging
-# directory, so the tree works where it is finally put.
-if grep -rqE "set_path_try_observer|video_memory|reset_counters|test hooks" "$root/include"; then
+# Test hooks stay out of the installed headers, which include no internal
+# header; nothing names the staging directory, so the tree works where it is
+# finally put.
+if grep -rqE "set_path_try_observer|video_memory|reset_counters|emulated_ns|test hooks" "$root/include"; then
   e2e_fail "test hooks in the installed headers"
+fi
+if grep -rqE '#include .*_internal\.h' "$root/include"; then
+  e2e_fail "an installed header includes an internal one: $(grep -rlE '#include .*_internal\.h' "$root/include")"
 fi
 if grep -rqlF "$stage" "$root/include" "$libdir/pkgconfig" "$libdir/cmake"; then
   e2e_fail "an installed file names the staging directory"

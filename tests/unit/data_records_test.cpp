@@ -18,6 +18,7 @@
 
 #include "harness.h"
 #include "pc/pc_codes.h"
+#include "pc/pc_internal.h"
 #include "screenlib/region.h"
 
 namespace vemra::test {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "demo/demo.h"
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/video.h"
 
 namespace vemra::test {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

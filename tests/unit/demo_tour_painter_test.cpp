@@ -12,6 +12,7 @@
 #include "painter/painter.h"
 #include "pc/cp437.h"
 #include "pc/pc_codes.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "demo_fixture.h"
 #include "painter_fixture.h"
+#include "pc/pc_internal.h"
 #include "screenlib/keys.h"
 
 namespace vemra::test {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/field.h"
 
 namespace vemra::test {

@@ -16,6 +16,7 @@
 #include "pc/backend.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 

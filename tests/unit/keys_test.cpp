@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/keys.h"
 
 namespace vemra::test {

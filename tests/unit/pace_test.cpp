@@ -4,6 +4,7 @@
 
 #include "harness.h"
 #include "pc/pc_codes.h"
+#include "pc/pc_internal.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"

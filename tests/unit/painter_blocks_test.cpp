@@ -1,5 +1,6 @@
 // Block mode (marking, copy, move, blank, fill, recolour, box) and the F7 paste.
 #include "painter_charts_fixture.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "painter_fixture.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

@@ -1,6 +1,7 @@
 #include <cerrno>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 
 namespace vemra::test {
 namespace {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/region.h"
 #include "screenlib/video.h"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/pc_internal.h"
 #include "sample_screens.h"
 #include "terminal/terminal.h"
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/screenfile.h"
+#include "screenlib/screenfile_internal.h"
 #include "screenlib/video.h"
 
 namespace vemra::test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screensrc/show.h"
 
 namespace vemra::test {

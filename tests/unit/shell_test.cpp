@@ -9,6 +9,7 @@
 
 #include "harness.h"
 #include "painter_fixture.h"
+#include "pc/pc_internal.h"
 #include "screenlib/field.h"
 #include "screenlib/shell.h"
 #include "screenlib/video.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 #include "terminal/terminal.h"

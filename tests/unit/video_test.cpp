@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pc/pc_internal.h"
 #include "screenlib/video.h"
 
 namespace vemra::test {

@@ -18,6 +18,7 @@
 #include "pc/backend.h"
 #include "pc/headless.h"
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
 
