@@ -1,12 +1,16 @@
-// Starting a program on the host: chooses the backend for the emulated PC
-// (the terminal backend when standard input and output are a terminal) and
-// installs it with the settings from the environment.
+/// @file
+/// Starting a program on the host: chooses the backend for the emulated PC
+/// (the terminal backend when standard input and output are a terminal) and
+/// installs it with the settings from the environment.
 #pragma once
 
 namespace vemra::pc {
 
-// Returns normally when the machine is ready; on a host where no backend can
-// run (no terminal), prints why to standard error and ends with status 2.
+/// Makes the emulated PC ready; call it once, first. program_name is the
+/// name used in messages. Returns normally when the machine is ready. A
+/// VEMRA_* setting with a value it does not take, or a host where no backend
+/// can run (no terminal), prints why to standard error and ends the program
+/// with status 2.
 void start_host(const char* program_name);
 
 }  // namespace vemra::pc
