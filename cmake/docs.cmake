@@ -17,3 +17,16 @@ else()
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endif()
+
+# The same run as a test, so that a public declaration without its reference
+# comment fails the suite, not only `make docs`.
+if(TARGET unit_tests)
+  if(DOXYGEN_FOUND)
+    add_test(NAME public_api_documented
+      COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR} ${DOXYGEN_EXECUTABLE} ${VEMRA_DOCS_DIR}/Doxyfile)
+  else()
+    add_test(NAME public_api_documented
+      COMMAND ${CMAKE_COMMAND} -E echo "skipped: doxygen is not installed")
+    set_tests_properties(public_api_documented PROPERTIES DISABLED TRUE)
+  endif()
+endif()
