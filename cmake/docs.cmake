@@ -23,7 +23,8 @@ endif()
 if(TARGET unit_tests)
   if(DOXYGEN_FOUND)
     add_test(NAME public_api_documented
-      COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR} ${DOXYGEN_EXECUTABLE} ${VEMRA_DOCS_DIR}/Doxyfile)
+      COMMAND ${DOXYGEN_EXECUTABLE} ${VEMRA_DOCS_DIR}/Doxyfile
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   else()
     add_test(NAME public_api_documented
       COMMAND ${CMAKE_COMMAND} -E echo "skipped: doxygen is not installed")
