@@ -159,7 +159,7 @@ void dos_set_drive(int drive);
 /// size bytes.
 bool dos_get_cwd(char* buf, size_t size);
 /// Changes the current directory to a DOS path; 0 on success, -1 when it
-/// is not there or is no directory.
+/// cannot (not there, no directory, no access).
 int dos_chdir(const char* dos_path);
 
 /// Runs a command interpreter (a program path, no arguments) to its end with
