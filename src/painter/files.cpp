@@ -1,11 +1,6 @@
 // Moving the picture between the screen and screen files: the save
 // question, the save and load dialogs, paging through a file, the new
 // screen, and the plain-text export to screen.fil.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +11,7 @@
 
 #include "painter/painter.h"
 #include "painter/windows.h"
+#include "pc/dosfiles.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "pc/whole_file.h"
@@ -99,33 +95,6 @@ ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_bef
   if (ok) return ExportResult::written;
   return out.fault() == pc::WholeFileFault::write ? ExportResult::short_write
                                                    : ExportResult::not_created;
-}
-
-// Another program holds the file's lock for writing it. The save holds it
-// from the open to the close, so that two painters never write one file at
-// once; a save takes milliseconds, so a short wait covers another painter's,
-// and a longer hold is reported. Where the file system has no locks the
-// save goes on as it would have without them.
-bool locked_by_another(FILE* f) {
-  const int fd = ::fileno(f);
-  for (int tries = 0;; ++tries) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return false;
-    if (tries >= 100) return true;  // two seconds
-    struct timespec pause = {0, 20 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
-  }
-}
-
-// The new name in its directory survives a crash too, not only the bytes.
-void sync_directory_of(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : ".";
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Row 25 blank in the status line's colours: a loaded record's own row 25
@@ -295,11 +264,10 @@ SaveOutcome save_dialog() {
   // the dialog showed it and as the file that opens really is: a gap of zero
   // bytes before the record would read as screens that were never saved. A
   // refused number creates no file.
-  auto refuse = [&](FILE* open_file) {
+  auto refuse = [&]() {
     save_screen(work_image);
     show_painter_window(kPastTheEndWindow);
     wait_one_key();
-    if (open_file) std::fclose(open_file);
     restore_screen();
     return SaveOutcome::rejected;
   };
@@ -310,128 +278,70 @@ SaveOutcome save_dialog() {
     restore_screen();
     return SaveOutcome::not_opened;
   };
-  // An existing file is only ever updated in place. One that exists but
-  // cannot be opened for update (read-only, or writable but not readable)
-  // is not writable, whatever the number: creating it anew would wipe it.
-  errno = 0;
-  FILE* f = pc::dos_fopen_screen(name, "r+b");
-  bool created = false;
-  char created_path[PATH_MAX];
-  if (!f) {
-    if (errno != ENOENT) return not_writable();
-    if (n > 1 || n > hint) return refuse(nullptr);  // a new file takes screen 1 only
-    // Exclusively: a file that appeared meanwhile is not truncated.
-    if (!pc::dos_host_path(name, false, created_path, sizeof created_path)) return not_writable();
-    f = pc::dos_fopen_screen(name, "wbx");
-    if (!f) return not_writable();
-    created = true;
-  }
-  // Unbuffered, so that what reaches the file is known at each call and a
-  // failed write leaves nothing behind in the stream to be written later.
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  // Counted and read back only under the lock: another save may have just
-  // grown the file. A file this save created stays: whoever holds its lock
-  // is writing it.
-  if (locked_by_another(f)) {
-    std::fclose(f);
-    save_screen(work_image);
-    char first[80];
-    std::snprintf(first, sizeof first, "File = %.60s", name);
-    const char* lines[] = {"The file is locked: another program is writing it.", first,
-                           "Nothing was saved; the picture is kept.  Save again in a moment.",
-                           "Press a key."};
-    show_message_box(lines, 4);
-    wait_one_key();
-    restore_screen();
-    return SaveOutcome::failed;
-  }
-  if (n > hint) return refuse(f);
-  long length = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  if (length < 0) length = 0;
-  long count = length / kRecordBytes;
-  if (n > count + 1) return refuse(f);
-
-  int32_t offset = (int32_t{n} - 1) * kRecordBytes;
-  // The bytes the record will cover, to put back should the write fail: the
-  // old record, or the partial record at the end that an append overwrites.
-  uint8_t old_bytes[kRecordBytes];
-  size_t old_count = 0;
-  if (length > offset) {
-    size_t want = static_cast<size_t>(length - offset);
-    if (want > sizeof old_bytes) want = sizeof old_bytes;
-    if (std::fseek(f, offset, SEEK_SET) == 0) old_count = std::fread(old_bytes, 1, want, f);
-    if (old_count != want) {
-      std::fclose(f);
-      return not_writable();  // what cannot be read back cannot be kept
+  // The record is made from the screen only once the file is open, locked
+  // and the number accepted: the screen as it is, with row 25 as 80 blanks
+  // in attribute 7.
+  pc::RecordWrite result =
+      pc::dos_write_record(name, n, hint, kRecordBytes, [] {
+        scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
+        save_screen(ui_image);
+        draw_status_line();
+        return static_cast<const uint8_t*>(ui_image);
+      });
+  switch (result) {
+    case pc::RecordWrite::written:
+      break;
+    case pc::RecordWrite::not_opened:
+      return not_writable();
+    case pc::RecordWrite::past_end:
+      return refuse();
+    case pc::RecordWrite::locked: {
+      save_screen(work_image);
+      char first[80];
+      std::snprintf(first, sizeof first, "File = %.60s", name);
+      const char* lines[] = {"The file is locked: another program is writing it.", first,
+                             "Nothing was saved; the picture is kept.  Save again in a moment.",
+                             "Press a key."};
+      show_message_box(lines, 4);
+      wait_one_key();
+      restore_screen();
+      return SaveOutcome::failed;
+    }
+    case pc::RecordWrite::seek_failed: {
+      int32_t offset = (int32_t{n} - 1) * kRecordBytes;
+      save_screen(work_image);
+      char first[80], second[80], third[80];
+      std::snprintf(second, sizeof second, "To byte offset %d and failed.", offset);
+      std::snprintf(first, sizeof first, "File = %.60s", name);
+      std::snprintf(third, sizeof third, "Screen No = %d", n);
+      const char* lines[] = {"A critical error has occurred.  A seek was attempted", second,
+                             first, third,
+                             "Nothing was saved; the picture is kept.  Press a key."};
+      show_message_box(lines, 5);
+      wait_one_key();
+      restore_screen();
+      return SaveOutcome::failed;
+    }
+    case pc::RecordWrite::not_written:
+    case pc::RecordWrite::damaged: {
+      bool restored = result == pc::RecordWrite::not_written;
+      save_screen(work_image);
+      char first[80], second[80], third[120];
+      std::snprintf(first, sizeof first, "File = %.60s", name);
+      std::snprintf(second, sizeof second, "Screen No = %d", n);
+      std::snprintf(third, sizeof third,
+                    restored ? "The screen was not saved and the file is as it was."
+                             : "The screen was not saved, and screen %d of the file may be damaged.",
+                    n);
+      const char* lines[] = {"A critical error has occurred in an attempt to write to the file.",
+                             first, second, third, "The picture is kept.  Press a key."};
+      show_message_box(lines, 5);
+      wait_one_key();
+      restore_screen();
+      return SaveOutcome::failed;
     }
   }
-  if (std::fseek(f, offset, SEEK_SET) != 0) {
-    std::fclose(f);
-    if (created) std::remove(created_path);
-    save_screen(work_image);
-    char first[80], second[80], third[80];
-    std::snprintf(second, sizeof second, "To byte offset %d and failed.", offset);
-    std::snprintf(first, sizeof first, "File = %.60s", name);
-    std::snprintf(third, sizeof third, "Screen No = %d", n);
-    const char* lines[] = {"A critical error has occurred.  A seek was attempted", second, first,
-                           third, "Nothing was saved; the picture is kept.  Press a key."};
-    show_message_box(lines, 5);
-    wait_one_key();
-    restore_screen();
-    return SaveOutcome::failed;
-  }
 
-  // The record: the screen as it is, with row 25 as 80 blanks in attribute 7.
-  scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
-  save_screen(ui_image);
-  draw_status_line();
-
-  // On the disk before it is reported saved.
-  bool written = std::fwrite(ui_image, kRecordBytes, 1, f) == 1 && std::fflush(f) == 0 &&
-                 ::fsync(::fileno(f)) == 0;
-  bool restored = true;
-  if (!written) {
-    // Not one byte of the file changes: what was appended is cut off and
-    // the old bytes go back where the record was to be.
-    int fd = ::fileno(f);
-    struct stat now;
-    if (::fstat(fd, &now) != 0) {
-      restored = false;
-    } else if (S_ISREG(now.st_mode) && now.st_size > length && ::ftruncate(fd, length) != 0) {
-      restored = false;
-    }
-    size_t done = 0;
-    while (restored && done < old_count) {
-      ssize_t k = ::pwrite(fd, old_bytes + done, old_count - done, offset + static_cast<long>(done));
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) restored = false;
-      else done += static_cast<size_t>(k);
-    }
-  }
-  if (std::fclose(f) != 0 && written) {
-    written = false;  // the record may be in the file or not: no telling
-    restored = false;
-  }
-  if (!written) {
-    if (created && restored) std::remove(created_path);
-    save_screen(work_image);
-    char first[80], second[80], third[120];
-    std::snprintf(first, sizeof first, "File = %.60s", name);
-    std::snprintf(second, sizeof second, "Screen No = %d", n);
-    std::snprintf(third, sizeof third,
-                  restored ? "The screen was not saved and the file is as it was."
-                           : "The screen was not saved, and screen %d of the file may be damaged.",
-                  n);
-    const char* lines[] = {"A critical error has occurred in an attempt to write to the file.",
-                           first, second, third, "The picture is kept.  Press a key."};
-    show_message_box(lines, 5);
-    wait_one_key();
-    restore_screen();
-    return SaveOutcome::failed;
-  }
-
-  if (created) sync_directory_of(created_path);
   std::memcpy(painter.file_name, name, std::strlen(name) + 1);
   painter.record_no = n;
   std::snprintf(painter.record_text, sizeof painter.record_text, "%s", number);

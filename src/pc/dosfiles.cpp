@@ -14,15 +14,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/dosfiles.h"
 #include "pc/pc.h"
 
 #ifndef VEMRA_INSTALL_DATADIR
@@ -338,6 +343,150 @@ int dos_chdir(const char* dos_path) {
   std::string path = resolve_case(host_form(dos_path));
   if (path.empty()) return -1;
   return ::chdir(path.c_str()) == 0 ? 0 : -1;
+}
+
+// ---- records written in place ----------------------------------------------
+
+namespace {
+
+// Another program holds the file's lock for writing it. A record is written
+// under the lock from the open to the close, so that two programs never
+// write one file at once; a write takes milliseconds, so a short wait covers
+// another's, and a longer hold is reported. Where the file system has no
+// locks the write goes on as it would have without them.
+bool locked_by_another(FILE* f) {
+  const int fd = ::fileno(f);
+  for (int tries = 0;; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return false;
+    if (tries >= 100) return true;  // two seconds
+    struct timespec pause = {0, 20 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The new name in its directory survives a crash too, not only the bytes.
+void sync_directory_of(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+RecordWrite dos_write_record(const char* dos_name, long record_no, long last_allowed,
+                             size_t record_size, const RecordBytes& record) {
+  if (record_no < 1 || record_size == 0 || record_size > LONG_MAX / 2 ||
+      record_no - 1 > (LONG_MAX - static_cast<long>(record_size)) / static_cast<long>(record_size))
+    return RecordWrite::past_end;
+  const long size = static_cast<long>(record_size);
+
+  // An existing file is only ever updated in place. One that exists but
+  // cannot be opened for update (read-only, or writable but not readable)
+  // is not writable, whatever the number: creating it anew would wipe it.
+  errno = 0;
+  FILE* f = dos_fopen_screen(dos_name, "r+b");
+  bool created = false;
+  char created_path[PATH_MAX];
+  if (!f) {
+    if (errno != ENOENT) return RecordWrite::not_opened;
+    // A new file takes record 1 only, and a refused number creates none.
+    if (record_no > 1 || record_no > last_allowed) return RecordWrite::past_end;
+    if (!dos_host_path(dos_name, false, created_path, sizeof created_path))
+      return RecordWrite::not_opened;
+    // Exclusively: a file that appeared meanwhile is not truncated.
+    f = dos_fopen_screen(dos_name, "wbx");
+    if (!f) return RecordWrite::not_opened;
+    created = true;
+  }
+  // Unbuffered, so that what reaches the file is known at each call and a
+  // failed write leaves nothing behind in the stream to be written later.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  // Counted and read back only under the lock: another write may have just
+  // grown the file. A file this call created stays: whoever holds its lock
+  // is writing it.
+  if (locked_by_another(f)) {
+    std::fclose(f);
+    return RecordWrite::locked;
+  }
+  if (record_no > last_allowed) {
+    std::fclose(f);
+    return RecordWrite::past_end;
+  }
+  long length = 0;
+  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+  if (length < 0) length = 0;
+  // The record lies inside the file or just after it: a gap of zero bytes
+  // before it would read as records that were never written.
+  if (record_no > length / size + 1) {
+    std::fclose(f);
+    return RecordWrite::past_end;
+  }
+
+  const long offset = (record_no - 1) * size;
+  // The bytes the record will cover, to put back should the write fail: the
+  // old record, or the partial record at the end that an append overwrites.
+  std::vector<uint8_t> old_bytes;
+  size_t old_count = 0;
+  if (length > offset) {
+    size_t want = static_cast<size_t>(length - offset);
+    if (want > record_size) want = record_size;
+    old_bytes.resize(want);
+    if (std::fseek(f, offset, SEEK_SET) == 0) old_count = std::fread(old_bytes.data(), 1, want, f);
+    if (old_count != want) {
+      std::fclose(f);
+      return RecordWrite::not_opened;  // what cannot be read back cannot be kept
+    }
+  }
+  if (std::fseek(f, offset, SEEK_SET) != 0) {
+    std::fclose(f);
+    if (created) std::remove(created_path);
+    return RecordWrite::seek_failed;
+  }
+
+  // On the disk before it is reported written.
+  const uint8_t* bytes = record();
+  bool written = bytes && std::fwrite(bytes, record_size, 1, f) == 1 && std::fflush(f) == 0 &&
+                 ::fsync(::fileno(f)) == 0;
+  bool restored = true;
+  if (!written) {
+    // Not one byte of the file changes: what was appended is cut off and
+    // the old bytes go back where the record was to be.
+    int fd = ::fileno(f);
+    struct stat now;
+    if (::fstat(fd, &now) != 0) {
+      restored = false;
+    } else if (S_ISREG(now.st_mode) && now.st_size > length && ::ftruncate(fd, length) != 0) {
+      restored = false;
+    }
+    size_t done = 0;
+    while (restored && done < old_count) {
+      ssize_t k = ::pwrite(fd, old_bytes.data() + done, old_count - done,
+                           offset + static_cast<long>(done));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) restored = false;
+      else done += static_cast<size_t>(k);
+    }
+  }
+  if (std::fclose(f) != 0 && written) {
+    written = false;  // the record may be in the file or not: no telling
+    restored = false;
+  }
+  if (!written) {
+    if (created && restored) std::remove(created_path);
+    return restored ? RecordWrite::not_written : RecordWrite::damaged;
+  }
+  if (created) sync_directory_of(created_path);
+  return RecordWrite::written;
+}
+
+RecordWrite dos_write_record(const char* dos_name, long record_no, const uint8_t* record,
+                             size_t record_size) {
+  return dos_write_record(dos_name, record_no, LONG_MAX, record_size, [record] { return record; });
 }
 
 }  // namespace vemra::pc
