@@ -60,7 +60,7 @@ class CgaPairs {
  private:
   short colour(int cga) const {
     static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+    static const int kCube[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                   240, 63, 83, 87, 203, 207, 227, 231};
     return static_cast<short>(terminal_palette_ ? kAnsi[cga & 7] + (cga & 8) : kCube[cga]);
   }

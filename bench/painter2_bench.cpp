@@ -169,7 +169,8 @@ std::vector<Screen> record_screens(const std::vector<Step>& run) {
   pc::install_backend(&recorder, pc::Settings{});
   // Keys far apart in emulated time, so that each is read on its own wait.
   uint64_t release = 0;
-  for (const Step& s : run) recorder.add_key(s.key.character, s.key.scan, release += 10000000000ull);
+  for (const Step& s : run)
+    recorder.add_key(s.key.character, s.key.scan, release += 10000000000ull);
   painter_run();
   recorder.shots.push_back(Recorder::now());
   pc::install_backend(nullptr, pc::Settings{});
@@ -231,10 +232,12 @@ bench::Counts run_on_pty(const std::vector<Step>& run, bool keys_on_pty,
     auto send = [&] {
       if (keys.empty()) return;
       if (keys_on_pty) {
-        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ended = true;
+        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+          ended = true;
       } else {
         std::string bytes(ahead, '\1');
-        if (write(next[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ended = true;
+        if (write(next[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+          ended = true;
       }
       keys.clear();
       ahead = 0;
@@ -335,8 +338,9 @@ int main(int argc, char** argv) {
   const bench::Counts& fast = counts[0];
   const bench::Counts& curses = counts[1];
   std::printf("# vemra painter benchmarks\n\n");
-  std::printf("Bytes written to the terminal for one key (through a pty, xterm-256color, "
-              "CGA palette in 256 colours)\n\n");
+  std::printf(
+      "Bytes written to the terminal for one key (through a pty, xterm-256color, "
+      "CGA palette in 256 colours)\n\n");
   std::printf("<!-- bench:painter-blocks -->\n");
   std::printf("| key | cells changed | qor, fast pace |%s ncurses |\n",
               bytes_only ? "" : " qor, original pace |");

@@ -254,11 +254,13 @@ int main(int argc, char** argv) {
   }
   std::string data = fixture_data_dir();
   std::printf("# vemra painter benchmarks\n\n");
-  std::printf("Bytes written to the terminal by the painter (through a pty, 80 x 25), mean per "
-              "key\n\n");
+  std::printf(
+      "Bytes written to the terminal by the painter (through a pty, 80 x 25), mean per "
+      "key\n\n");
   std::printf("<!-- bench:painter-keys -->\n");
-  std::printf("| TERM, colours | typed character: qor | ncurses | cursor movement: qor | ncurses | "
-              "help page shown / closed: qor | ncurses |\n");
+  std::printf(
+      "| TERM, colours | typed character: qor | ncurses | cursor movement: qor | ncurses | "
+      "help page shown / closed: qor | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   struct Run {
     std::string label;
@@ -278,7 +280,8 @@ int main(int argc, char** argv) {
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     runs.push_back({std::string(term) + ", CGA palette (256)", figures_from(counts[at]),
                     figures_from(counts[at + 1]), true});
-    runs.push_back({std::string(term) + ", terminal palette", figures_from(counts[at + 2]), {}, false});
+    runs.push_back(
+        {std::string(term) + ", terminal palette", figures_from(counts[at + 2]), {}, false});
     at += 3;
   }
   auto mean_move = [](const Figures& f) {
@@ -302,8 +305,9 @@ int main(int argc, char** argv) {
                 nh.c_str());
   }
   std::printf("<!-- /bench:painter-keys -->\n");
-  std::printf("\nCursor movement by direction (mean of ten keys, the position numbers of row 25 "
-              "included)\n\n");
+  std::printf(
+      "\nCursor movement by direction (mean of ten keys, the position numbers of row 25 "
+      "included)\n\n");
   std::printf("<!-- bench:painter-directions -->\n");
   std::printf("| TERM, colours |");
   for (const char* d : kDirectionNames) std::printf(" %s: qor | ncurses |", d);
@@ -321,8 +325,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   std::printf("<!-- /bench:painter-directions -->\n");
-  std::printf("\n(targets: at most 20 bytes per typed character and 12 per cursor movement in "
-              "each direction)\n");
+  std::printf(
+      "\n(targets: at most 20 bytes per typed character and 12 per cursor movement in "
+      "each direction)\n");
   std::remove((data + "/QOR.SCR").c_str());
   rmdir(data.c_str());
   return 0;

@@ -40,7 +40,8 @@ constexpr char kPhaseTerminator[] = "\x1b\\";
 // A count, when given, goes with the mark (the keys taken so far).
 inline void end_phase(int fd, long count = -1) {
   char mark[64];
-  int size = count >= 0 ? std::snprintf(mark, sizeof mark, "%s;%ld%s", kPhaseStart, count, kPhaseTerminator)
+  int size = count >= 0 ? std::snprintf(mark, sizeof mark, "%s;%ld%s", kPhaseStart, count,
+                                        kPhaseTerminator)
                         : std::snprintf(mark, sizeof mark, "%s%s", kPhaseStart, kPhaseTerminator);
   const char* p = mark;
   size_t left = static_cast<size_t>(size);

@@ -221,8 +221,9 @@ int main(int argc, char** argv) {
   // The tables between the README's marker comments, as the other
   // benchmarks print theirs (times: not checked).
   std::printf("# scrtool benchmarks\n\n");
-  std::printf("First frame of `scrtool show` on an 80 x 25 pty (median of 15 runs), beside a "
-              "minimal ncurses program showing the same record\n\n");
+  std::printf(
+      "First frame of `scrtool show` on an 80 x 25 pty (median of 15 runs), beside a "
+      "minimal ncurses program showing the same record\n\n");
   std::printf("<!-- bench:scrtool-show -->\n");
   std::printf("| TERM, terminal | show: first frame | ncurses | ratio | show: peak memory |\n");
   std::printf("|---|---|---|---|---|\n");
@@ -249,9 +250,10 @@ int main(int argc, char** argv) {
   }
   std::printf("<!-- /bench:scrtool-show -->\n");
 
-  std::printf("\nPeak memory (ru_maxrss) of scrtool's commands on a %ld-byte file of %d "
-              "records\n\n",
-              file_size(big), kRecords);
+  std::printf(
+      "\nPeak memory (ru_maxrss) of scrtool's commands on a %ld-byte file of %d "
+      "records\n\n",
+      file_size(big), kRecords);
   std::printf("<!-- bench:scrtool-memory -->\n");
   std::printf("| command | peak memory |\n|---|---|\n");
   struct Row {
@@ -260,7 +262,8 @@ int main(int argc, char** argv) {
   } rows[] = {
       {"list", {scrtool, "list", big}},
       {"decompile -r 1", {scrtool, "decompile", big, "-r", "1", "-o", "/dev/null"}},
-      {"export -r 1 (ANSI)", {scrtool, "export", big, "-r", "1", "--format", "ansi", "-o", "/dev/null"}},
+      {"export -r 1 (ANSI)",
+       {scrtool, "export", big, "-r", "1", "--format", "ansi", "-o", "/dev/null"}},
       {"decompile (all)", {scrtool, "decompile", big, "-o", big_src}},
       {"compile (all)", {scrtool, "compile", big_src, "-o", dir + "/again.scr"}},
   };

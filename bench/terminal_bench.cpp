@@ -135,8 +135,7 @@ void new_entry(uint8_t* cells) {
 }
 
 // Bytes of each phase: [0] the start, then one per phase, the end last.
-Counts ours(const char* term, const char* colorterm, bool terminal_palette,
-                         Script script) {
+Counts ours(const char* term, const char* colorterm, bool terminal_palette, Script script) {
   return run_on_pty(term, colorterm, [&](int slave) {
     if (terminal_palette)
       setenv("VEMRA_PALETTE", "terminal", 1);
@@ -188,7 +187,7 @@ Counts ours(const char* term, const char* colorterm, bool terminal_palette,
 // 16 colours. It scrolls with scrl() in a scrolling region, its best case.
 // (It, too, ends without printing its last screen.)
 Counts with_ncurses(const char* term, bool terminal_palette, Script script,
-                                 bool default_colours = false) {
+                    bool default_colours = false) {
   return run_on_pty(term, nullptr, [&](int slave) {
     start_ncurses(term, slave);
     // default_colours: its blanks in the terminal's default colours, so that
@@ -244,9 +243,7 @@ size_t total(const Counts& counts) {
   for (size_t n : counts) t += n;
   return t;
 }
-size_t phase(const Counts& counts, size_t i) {
-  return i < counts.size() ? counts[i] : 0;
-}
+size_t phase(const Counts& counts, size_t i) { return i < counts.size() ? counts[i] : 0; }
 
 // Measurements gathered first and then run side by side; each is read back
 // by the number add() gave it.
@@ -324,10 +321,12 @@ void bytes_section() {
     return show ? std::string(buf) : std::string("-");
   };
   const Counts none;
-  std::printf("Bytes written to the terminal (through a pty, 80 x 25), each program counted "
-              "from its start to its end\n\n");
+  std::printf(
+      "Bytes written to the terminal (through a pty, 80 x 25), each program counted "
+      "from its start to its end\n\n");
   table_begin("terminal-paint");
-  std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
+  std::printf(
+      "| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < runs.size(); ++i) {
     const Row& r = rows[i];
@@ -336,17 +335,19 @@ void bytes_section() {
     size_t vf = total(batch[x.form]), vr = total(batch[x.random]);
     size_t nf = comparable ? total(batch[x.n_form]) : 0;
     size_t nr = comparable ? total(batch[x.n_random]) : 0;
-    std::printf("| %s | %zu | %s | %s | %zu | %s | %s |\n", r.label, vf, num(nf, comparable).c_str(),
-                ratio(vf, nf, comparable).c_str(), vr, num(nr, comparable).c_str(),
-                ratio(vr, nr, comparable).c_str());
+    std::printf("| %s | %zu | %s | %s | %zu | %s | %s |\n", r.label, vf,
+                num(nf, comparable).c_str(), ratio(vf, nf, comparable).c_str(), vr,
+                num(nr, comparable).c_str(), ratio(vr, nr, comparable).c_str());
   }
   table_end("terminal-paint");
-  std::printf("\nTyping a character into a field (the first after the full paint / each "
-              "following one), and one line of a full-width band scrolled (the scroll alone; "
-              "the whole program)\n\n");
+  std::printf(
+      "\nTyping a character into a field (the first after the full paint / each "
+      "following one), and one line of a full-width band scrolled (the scroll alone; "
+      "the whole program)\n\n");
   table_begin("terminal-typing");
-  std::printf("| TERM, colours | typed: vemra | ncurses | scroll: vemra | ncurses | ratio | "
-              "whole: vemra | ncurses |\n");
+  std::printf(
+      "| TERM, colours | typed: vemra | ncurses | scroll: vemra | ncurses | ratio | "
+      "whole: vemra | ncurses |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < runs.size(); ++i) {
     const Row& r = rows[i];
@@ -356,18 +357,20 @@ void bytes_section() {
     const Counts& vs = batch[x.scroll];
     const Counts& nt = comparable ? batch[x.n_typing] : none;
     const Counts& ns = comparable ? batch[x.n_scroll] : none;
-    std::string typed_n = comparable ? std::to_string(phase(nt, 2)) + "/" + std::to_string(phase(nt, 3))
-                                     : "-";
+    std::string typed_n =
+        comparable ? std::to_string(phase(nt, 2)) + "/" + std::to_string(phase(nt, 3)) : "-";
     std::printf("| %s | %zu/%zu | %s | %zu | %s | %s | %zu | %s |\n", r.label, phase(vt, 2),
                 phase(vt, 3), typed_n.c_str(), phase(vs, 2), num(phase(ns, 2), comparable).c_str(),
                 ratio(phase(vs, 2), phase(ns, 2), comparable).c_str(), total(vs),
                 num(total(ns), comparable).c_str());
   }
   table_end("terminal-typing");
-  std::printf("\nThe same full paints against ncurses with use_default_colors() (its start "
-              "then one erase)\n\n");
+  std::printf(
+      "\nThe same full paints against ncurses with use_default_colors() (its start "
+      "then one erase)\n\n");
   table_begin("terminal-default-colours");
-  std::printf("| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
+  std::printf(
+      "| TERM, colours | form: vemra | ncurses | ratio | random: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < runs.size(); ++i) {
     const Row& r = rows[i];
@@ -419,14 +422,16 @@ double median(std::vector<double> v) {
 // median ratio per TERM, and the form from the program's start.
 void records_section() {
   std::vector<ShippedRecord> records = shipped_records();
-  std::printf("The %zu records of the shipped colour screen files (vemra.scr, QOR.SCR), each "
-              "painted by a whole program from its start to its end, against ncurses painting "
-              "the same record, plain / with use_default_colors() (the terminal answers who it "
-              "is as the one TERM names does)\n\n",
-              records.size());
+  std::printf(
+      "The %zu records of the shipped colour screen files (vemra.scr, QOR.SCR), each "
+      "painted by a whole program from its start to its end, against ncurses painting "
+      "the same record, plain / with use_default_colors() (the terminal answers who it "
+      "is as the one TERM names does)\n\n",
+      records.size());
   table_begin("records");
-  std::printf("| TERM, colours | median ratio | lowest | highest | all records: vemra | ncurses | "
-              "form from the start: vemra | ncurses | ratio |\n");
+  std::printf(
+      "| TERM, colours | median ratio | lowest | highest | all records: vemra | ncurses | "
+      "form from the start: vemra | ncurses | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   auto ratio = [](size_t a, size_t b) {
     return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
@@ -470,11 +475,11 @@ void records_section() {
     size_t fb[2] = {total(batch[at + 1]), total(batch[at + 2])};
     auto [low0, high0] = std::minmax_element(ratios[0].begin(), ratios[0].end());
     auto [low1, high1] = std::minmax_element(ratios[1].begin(), ratios[1].end());
-    std::printf("| %s, CGA palette (256) | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %zu | "
-                "%zu / %zu | %zu | %zu / %zu | %.2f / %.2f |\n",
-                term, median(ratios[0]), median(ratios[1]), *low0, *low1, *high0, *high1,
-                sum_ours, sum_theirs[0], sum_theirs[1], fa, fb[0], fb[1], ratio(fa, fb[0]),
-                ratio(fa, fb[1]));
+    std::printf(
+        "| %s, CGA palette (256) | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %zu | "
+        "%zu / %zu | %zu | %zu / %zu | %.2f / %.2f |\n",
+        term, median(ratios[0]), median(ratios[1]), *low0, *low1, *high0, *high1, sum_ours,
+        sum_theirs[0], sum_theirs[1], fa, fb[0], fb[1], ratio(fa, fb[0]), ratio(fa, fb[1]));
   }
   table_end("records");
   std::printf("\n");
@@ -611,8 +616,9 @@ int ticks_waited(int64_t tick, double seconds) {
 }
 
 void delays_section() {
-  std::printf("Length of delay_seconds on the terminal (wall clock, from just after a tick; "
-              "mean of several)\n\n");
+  std::printf(
+      "Length of delay_seconds on the terminal (wall clock, from just after a tick; "
+      "mean of several)\n\n");
   table_begin("terminal-delays");
   std::printf("| delay | measured | the 18.2 Hz clock gives | difference |\n|---|---|---|---|\n");
   const double delays[] = {0, 0.01, 0.055, 0.1, 1};
@@ -664,12 +670,14 @@ struct Effect {
 };
 
 void pace_section() {
-  std::printf("Time of the screen effects at the original pace, with a picture on the screen: "
-              "the model of a 4.77 MHz PC/XT (docs/pace.md) and the wall clock on the "
-              "terminal\n\n");
+  std::printf(
+      "Time of the screen effects at the original pace, with a picture on the screen: "
+      "the model of a 4.77 MHz PC/XT (docs/pace.md) and the wall clock on the "
+      "terminal\n\n");
   table_begin("terminal-pace");
-  std::printf("| effect | adapter, path | PC/XT model | measured | measured / model |\n"
-              "|---|---|---|---|---|\n");
+  std::printf(
+      "| effect | adapter, path | PC/XT model | measured | measured / model |\n"
+      "|---|---|---|---|---|\n");
   char dir[] = "/tmp/vemra-bench-XXXXXX";
   if (!mkdtemp(dir)) return;
   std::string file = std::string(dir) + "/BENCH.SCR";
@@ -688,11 +696,15 @@ void pace_section() {
     }
   };
   const Effect effects[] = {
-      {"full-screen write (`show_image`)", false, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
-      {"full-screen write (`show_image`)", true, 0, 30, [](uint8_t* i, const char*) { show_image(i); }},
-      {"full-screen write (`show_image`)", false, 1, 4, [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (`show_image`)", false, 0, 30,
+       [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (`show_image`)", true, 0, 30,
+       [](uint8_t* i, const char*) { show_image(i); }},
+      {"full-screen write (`show_image`)", false, 1, 4,
+       [](uint8_t* i, const char*) { show_image(i); }},
       {"`explode_screen`", false, 0, 5, [](uint8_t* i, const char* f) { explode_screen(f, 1, i); }},
-      {"curtain of 38 steps (title: two `slide_region` and a `show_region` per step)", false, 0, 1, curtain},
+      {"curtain of 38 steps (title: two `slide_region` and a `show_region` per step)", false, 0, 1,
+       curtain},
       {"BIOS scroll, 25 rows by one line (20 in a row)", false, 0, 20,
        [](uint8_t*, const char*) { scroll_window(2, 1, 7, 0, 1, 1, 25, 80); }},
       {"BIOS scroll, 25 rows by one line (20 in a row)", true, 0, 20,
@@ -745,12 +757,11 @@ void pace_section() {
     unsetenv("VEMRA_ADAPTER");
     double measured = std::atof(out.c_str());
     std::printf("| %s | %s | %.4f s | %.4f s | %.3f%s |\n", e.name,
-                e.mono ? "monochrome"
+                e.mono                                 ? "monochrome"
                 : std::strncmp(e.name, "BIOS", 4) == 0 ? "colour"
-                : e.snow ? "colour, synchronised"
-                         : "colour, direct",
-                model,
-                measured, measured / model,
+                : e.snow                               ? "colour, synchronised"
+                                                       : "colour, direct",
+                model, measured, measured / model,
                 std::fabs(measured / model - 1) <= 0.1 ? "" : " (more than 10 % off)");
   }
   snow_check = 0;

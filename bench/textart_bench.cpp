@@ -27,7 +27,8 @@ std::vector<Record> load(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   std::vector<Record> out(bytes.size() / kRecordSize);
-  for (size_t i = 0; i < out.size(); ++i) std::memcpy(out[i].data(), bytes.data() + i * kRecordSize, kRecordSize);
+  for (size_t i = 0; i < out.size(); ++i)
+    std::memcpy(out[i].data(), bytes.data() + i * kRecordSize, kRecordSize);
   return out;
 }
 
@@ -68,8 +69,9 @@ int main() {
   };
   ExportOptions o;
   o.date = "20260101";
-  std::printf("Export and import of the %zu shipped records (vemra.scr and vemra.bw), per record:\n\n",
-              records.size());
+  std::printf(
+      "Export and import of the %zu shipped records (vemra.scr and vemra.bw), per record:\n\n",
+      records.size());
   std::printf("<!-- bench:textart -->\n");
   std::printf("| format | bytes (mean) | export | import |\n|---|---|---|---|\n");
   for (const Row& row : rows) {
@@ -102,7 +104,8 @@ int main() {
   });
   size_t txt_total = 0;
   for (const auto& t : texts) txt_total += t.size();
-  std::printf("| text | %zu | %.1f µs | %.1f µs |\n", txt_total / records.size(), txt_out * 1e6, txt_in * 1e6);
+  std::printf("| text | %zu | %.1f µs | %.1f µs |\n", txt_total / records.size(), txt_out * 1e6,
+              txt_in * 1e6);
   std::printf("<!-- /bench:textart -->\n");
 
   if (png_available()) {
@@ -113,8 +116,10 @@ int main() {
     std::string png9;
     o.nine = true;
     double png9_t = best(10, 1, [&] { export_png(records[0], o, &png9, &why); });
-    std::printf("\nPNG of record 1 (the title): 640 x 400 %zu bytes in %.2f ms; 720 x 400 %zu bytes in %.2f ms\n",
-                png.size(), png_t * 1e3, png9.size(), png9_t * 1e3);
+    std::printf(
+        "\nPNG of record 1 (the title): 640 x 400 %zu bytes in %.2f ms; 720 x 400 %zu bytes in "
+        "%.2f ms\n",
+        png.size(), png_t * 1e3, png9.size(), png9_t * 1e3);
   } else {
     std::printf("\nPNG: not built (no libansilove)\n");
   }

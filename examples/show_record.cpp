@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
   vemra::get_key(&scan);
   vemra::clear_screen();
   vemra::set_cursor_type(20, 0);  // the normal cursor again
-  vemra::pc::dos_exit(0);        // gives the terminal back
+  vemra::pc::dos_exit(0);         // gives the terminal back
 }

@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   size_t lead = size > 4 ? size / 2 : 0;
   std::string flood(reinterpret_cast<const char*>(data), lead);
-  while (flood.size() < kFloodBytes) flood.append(reinterpret_cast<const char*>(data) + lead, size - lead);
+  while (flood.size() < kFloodBytes)
+    flood.append(reinterpret_cast<const char*>(data) + lead, size - lead);
   // On a small stack, so that a decoder whose stack grows with its input
   // fails here as it would on the program's stack with a longer flood.
   static FloodThread* thread = new FloodThread;  // lives as long as the process

@@ -69,8 +69,16 @@ int lowest_free_fd() {
 }
 
 const char* const kNames[] = {
-    "SCREENS.SCR", "screens.scr", "C:SCREENS.SCR", "sub\\other.scr", "SUB\\OTHER.SCR",
-    "other.scr",   "ship.scr",    "missing.scr",   "sub",            "",
+    "SCREENS.SCR",
+    "screens.scr",
+    "C:SCREENS.SCR",
+    "sub\\other.scr",
+    "SUB\\OTHER.SCR",
+    "other.scr",
+    "ship.scr",
+    "missing.scr",
+    "sub",
+    "",
 };
 
 // A name from the input, from characters that stay inside the directory.

@@ -55,19 +55,25 @@ void round_trip(const Record& r, uint8_t selector) {
   o.sauce = !(selector & 0x08);
   o.ice = selector & 0x10;
   o.truecolor = !(selector & 0x20);
-  check(only_record(export_bin(r, o), import_bin, "BIN round trip") == r, "BIN round trip: other cells");
-  check(only_record(export_xbin(r, o), import_xbin, "XBin round trip") == r, "XBin round trip: other cells");
-  check(only_record(export_ansi(r, o), import_ansi, "ANSI round trip") == r, "ANSI round trip: other cells");
-  check(only_record(export_utf8ansi(r, o), import_utf8ansi, "UTF-8 ANSI round trip") == as_utf8ansi(r),
+  check(only_record(export_bin(r, o), import_bin, "BIN round trip") == r,
+        "BIN round trip: other cells");
+  check(only_record(export_xbin(r, o), import_xbin, "XBin round trip") == r,
+        "XBin round trip: other cells");
+  check(only_record(export_ansi(r, o), import_ansi, "ANSI round trip") == r,
+        "ANSI round trip: other cells");
+  check(only_record(export_utf8ansi(r, o), import_utf8ansi, "UTF-8 ANSI round trip") ==
+            as_utf8ansi(r),
         "UTF-8 ANSI round trip: other cells");
-  check(only_record(export_txt(r), import_txt, "text round trip") == as_text(r), "text round trip: other cells");
+  check(only_record(export_txt(r), import_txt, "text round trip") == as_text(r),
+        "text round trip: other cells");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static constexpr Reader kReaders[] = {import_bin, import_xbin, import_ansi, import_utf8ansi, import_txt};
+  static constexpr Reader kReaders[] = {import_bin, import_xbin, import_ansi, import_utf8ansi,
+                                        import_txt};
   const uint8_t selector = data[0];
   const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
   Imported got;

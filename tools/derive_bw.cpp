@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
       long t = targets[n];
       if (static_cast<size_t>(t) > records || !seen.insert(t).second) {
         std::fprintf(stderr, "scrbw: %s: record %ld %s\n", override_list.c_str(), t,
-                     seen.count(t) && static_cast<size_t>(t) <= records ? "is named twice"
-                                                                        : "is not in the colour file");
+                     seen.count(t) && static_cast<size_t>(t) <= records
+                         ? "is named twice"
+                         : "is not in the colour file");
         return 1;
       }
       std::memcpy(bw.data() + (t - 1) * kRecordSize, over.data() + n * kRecordSize, kRecordSize);

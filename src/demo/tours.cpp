@@ -67,10 +67,10 @@ struct Segment {
 };
 
 constexpr Segment kSegments[8] = {
-    {Move::scroll_down, 7, 6, 21, 8},   {Move::slide_right, 10, 15, 20, 5},
-    {Move::scroll_up, 7, 15, 31, 16},   {Move::slide_right, 10, 9, 13, 15},
-    {Move::scroll_down, 7, 26, 41, 8},  {Move::slide_right, 10, 15, 20, 25},
-    {Move::scroll_up, 7, 36, 51, 16},   {Move::slide_left, 30, 9, 13, 36},
+    {Move::scroll_down, 7, 6, 21, 8},  {Move::slide_right, 10, 15, 20, 5},
+    {Move::scroll_up, 7, 15, 31, 16},  {Move::slide_right, 10, 9, 13, 15},
+    {Move::scroll_down, 7, 26, 41, 8}, {Move::slide_right, 10, 15, 20, 25},
+    {Move::scroll_up, 7, 36, 51, 16},  {Move::slide_left, 30, 9, 13, 36},
 };
 
 void block_step(const Segment& s, int16_t i) {

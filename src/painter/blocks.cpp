@@ -14,7 +14,6 @@
 namespace vemra {
 namespace {
 
-
 struct Rect {
   int16_t top, left, bottom, right;
   int16_t width() const { return static_cast<int16_t>(right - left + 1); }
@@ -179,8 +178,7 @@ void recolor_block(const Rect& b) {
   if (key == 'F' || key == 'f') keep_mask = 0xF0;
   if (key == 'B' || key == 'b') keep_mask = 0x0F;
   paint_region(b.top, b.left, b.bottom, b.right,
-               static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg,
-               keep_mask);
+               static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg, keep_mask);
   painter.cur_fg = painter.saved_fg;
   painter.cur_bg = painter.saved_bg;
   painter.blink_add = kept_blink;
@@ -269,8 +267,8 @@ void paste_block() {
   painter.screen_changed = 1;
   // Cells pasted onto the status line's row would stay in the gaps between
   // its texts; that row is cleared first when the paste reached it.
-  long last_cell = (painter.cur_row - 1 + (b.bottom - b.top)) * 80L + (painter.cur_col - 1) +
-                   b.width() - 1;
+  long last_cell =
+      (painter.cur_row - 1 + (b.bottom - b.top)) * 80L + (painter.cur_col - 1) + b.width() - 1;
   if (last_cell >= 24 * 80L) scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
   draw_status_line();
 }

@@ -12,7 +12,6 @@
 namespace vemra {
 namespace {
 
-
 // Chart markers are light grey on black; the charts leave the marker cells
 // blank in those colours.
 constexpr int16_t kMarkerFg = 7, kMarkerBg = 0;
@@ -128,8 +127,7 @@ int16_t choose_color() {
         show_image(work_image);
         draw_status_line();
         locate(25, 18);
-        put_text("COLOR", static_cast<int16_t>(painter.cur_fg + painter.blink_add),
-                 painter.cur_bg);
+        put_text("COLOR", static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg);
         restore_cursor_shape();
         return 1;
       }

@@ -405,16 +405,17 @@ void wait_one_key() {
 // The screen named by the arguments, or a blank "New File" after a message.
 void open_named_screen() {
   if (painter.file_name[0] == '\0' && !name_argument_too_long) return;
-  FILE* f = name_argument_too_long ? nullptr
-                                    : pc::dos_fopen_screen(painter.file_name, "rb");
+  FILE* f = name_argument_too_long ? nullptr : pc::dos_fopen_screen(painter.file_name, "rb");
   if (!f) {
     // A file that is not there yet keeps its name for the first save.
     bool absent = !name_argument_too_long && errno == ENOENT;
     show_painter_window(kCannotOpenWindow, work_image);
     wait_one_key();
     clear_screen();
-    if (absent) painter.record_no = 1;
-    else to_new_file();
+    if (absent)
+      painter.record_no = 1;
+    else
+      to_new_file();
     return;
   }
   if (painter.record_no == 0) painter.record_no = 1;

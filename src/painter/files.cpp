@@ -94,7 +94,7 @@ ExportResult replace_export(const uint8_t* bytes, size_t size, bool* existed_bef
   *existed_before = out.existed();
   if (ok) return ExportResult::written;
   return out.fault() == pc::WholeFileFault::write ? ExportResult::short_write
-                                                   : ExportResult::not_created;
+                                                  : ExportResult::not_created;
 }
 
 // Row 25 blank in the status line's colours: a loaded record's own row 25
@@ -225,8 +225,8 @@ SaveOutcome save_dialog() {
     if (field == 0) field = 2;
     int16_t key;
     if (field == 1) {
-      key = input_field(field_name, kNameOptions, 10, 28, 2, "", 10, 28, kSaveNameLength, 15, 4,
-                        15, 4, kFieldFill, "");
+      key = input_field(field_name, kNameOptions, 10, 28, 2, "", 10, 28, kSaveNameLength, 15, 4, 15,
+                        4, kFieldFill, "");
       char name[kPainterNameMax + 1];
       dialog_name(field_name, kSaveNameLength, name);
       hint = int32_t{count_records_to_write(name)} + 1;
@@ -281,20 +281,16 @@ SaveOutcome save_dialog() {
   // The record is made from the screen only once the file is open, locked
   // and the number accepted: the screen as it is, with row 25 as 80 blanks
   // in attribute 7.
-  pc::RecordWrite result =
-      pc::dos_write_record(name, n, hint, kRecordBytes, [] {
-        scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
-        save_screen(ui_image);
-        draw_status_line();
-        return static_cast<const uint8_t*>(ui_image);
-      });
+  pc::RecordWrite result = pc::dos_write_record(name, n, hint, kRecordBytes, [] {
+    scroll_window(pc::kScrollDown, 1, 7, 0, 25, 1, 25, 80);
+    save_screen(ui_image);
+    draw_status_line();
+    return static_cast<const uint8_t*>(ui_image);
+  });
   switch (result) {
-    case pc::RecordWrite::written:
-      break;
-    case pc::RecordWrite::not_opened:
-      return not_writable();
-    case pc::RecordWrite::past_end:
-      return refuse();
+    case pc::RecordWrite::written: break;
+    case pc::RecordWrite::not_opened: return not_writable();
+    case pc::RecordWrite::past_end: return refuse();
     case pc::RecordWrite::locked: {
       save_screen(work_image);
       char first[80];
@@ -314,9 +310,8 @@ SaveOutcome save_dialog() {
       std::snprintf(second, sizeof second, "To byte offset %d and failed.", offset);
       std::snprintf(first, sizeof first, "File = %.60s", name);
       std::snprintf(third, sizeof third, "Screen No = %d", n);
-      const char* lines[] = {"A critical error has occurred.  A seek was attempted", second,
-                             first, third,
-                             "Nothing was saved; the picture is kept.  Press a key."};
+      const char* lines[] = {"A critical error has occurred.  A seek was attempted", second, first,
+                             third, "Nothing was saved; the picture is kept.  Press a key."};
       show_message_box(lines, 5);
       wait_one_key();
       restore_screen();
@@ -330,8 +325,9 @@ SaveOutcome save_dialog() {
       std::snprintf(first, sizeof first, "File = %.60s", name);
       std::snprintf(second, sizeof second, "Screen No = %d", n);
       std::snprintf(third, sizeof third,
-                    restored ? "The screen was not saved and the file is as it was."
-                             : "The screen was not saved, and screen %d of the file may be damaged.",
+                    restored
+                        ? "The screen was not saved and the file is as it was."
+                        : "The screen was not saved, and screen %d of the file may be damaged.",
                     n);
       const char* lines[] = {"A critical error has occurred in an attempt to write to the file.",
                              first, second, third, "The picture is kept.  Press a key."};
@@ -358,8 +354,8 @@ void load_dialog() {
 
   save_screen(work_image);
   show_painter_window(kLoadDialogWindow);
-  if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15,
-                  5, kFieldFill, "") == pc::kCharEscape ||
+  if (input_field(field_name, kNameOptions, 14, 21, 2, "", 11, 33, kLoadNameLength, 15, 5, 15, 5,
+                  kFieldFill, "") == pc::kCharEscape ||
       input_field(number, "N", 14, 21, 2, "", 13, 33, 4, 15, 5, 15, 5, kFieldFill, "") ==
           pc::kCharEscape) {
     restore_screen();
@@ -475,10 +471,10 @@ bool export_text() {
   if (result == ExportResult::not_created) {
     show_not_writable("SCREEN.FIL");
   } else {
-    const char* lines[] = {"The text export screen.fil could not be written in full.",
-                           existed ? "The screen.fil that was there is as it was."
-                                   : "No screen.fil was left behind.",
-                           "The painter stays open with the picture.  Press a key."};
+    const char* lines[] = {
+        "The text export screen.fil could not be written in full.",
+        existed ? "The screen.fil that was there is as it was." : "No screen.fil was left behind.",
+        "The painter stays open with the picture.  Press a key."};
     show_message_box(lines, 3);
   }
   wait_one_key();

@@ -14,7 +14,6 @@
 namespace vemra {
 namespace {
 
-
 // Arm bits.
 constexpr int16_t kDown = 1, kUp = 2, kRight = 4, kLeft = 8;
 
@@ -32,7 +31,9 @@ int16_t arms_at(int16_t row, int16_t column) {
 }
 
 Neighbours read_neighbours(int16_t r, int16_t c) {
-  auto at = [](int rr, int cc) { return arms_at(static_cast<int16_t>(rr), static_cast<int16_t>(cc)); };
+  auto at = [](int rr, int cc) {
+    return arms_at(static_cast<int16_t>(rr), static_cast<int16_t>(cc));
+  };
   return {at(r, c - 1),     at(r, c + 1),     at(r - 1, c),     at(r + 1, c),
           at(r - 1, c - 1), at(r - 1, c + 1), at(r + 1, c - 1), at(r + 1, c + 1)};
 }
@@ -68,20 +69,27 @@ void step(int16_t scan, const Neighbours& nb) {
   int16_t x = 0, y = 0;
   switch (scan) {
     case pc::kScanDown:
-      x = kDown | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) | arm_if(nb.n, kDown, kUp);
-      y = kUp | arm_if(nb.sw, kRight, kLeft) | arm_if(nb.se, kLeft, kRight) | arm_if(nb.s, kDown, kDown);
+      x = kDown | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) |
+          arm_if(nb.n, kDown, kUp);
+      y = kUp | arm_if(nb.sw, kRight, kLeft) | arm_if(nb.se, kLeft, kRight) |
+          arm_if(nb.s, kDown, kDown);
       break;
     case pc::kScanUp:
-      x = kUp | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) | arm_if(nb.s, kUp, kDown);
-      y = kDown | arm_if(nb.nw, kRight, kLeft) | arm_if(nb.ne, kLeft, kRight) | arm_if(nb.n, kUp, kUp);
+      x = kUp | arm_if(nb.w, kRight, kLeft) | arm_if(nb.e, kLeft, kRight) |
+          arm_if(nb.s, kUp, kDown);
+      y = kDown | arm_if(nb.nw, kRight, kLeft) | arm_if(nb.ne, kLeft, kRight) |
+          arm_if(nb.n, kUp, kUp);
       break;
     case pc::kScanLeft:
       x = kLeft | arm_if(nb.n, kDown, kUp) | arm_if(nb.s, kUp, kDown) | arm_if(nb.e, kLeft, kRight);
-      y = kRight | arm_if(nb.nw, kDown, kUp) | arm_if(nb.sw, kUp, kDown) | arm_if(nb.w, kLeft, kLeft);
+      y = kRight | arm_if(nb.nw, kDown, kUp) | arm_if(nb.sw, kUp, kDown) |
+          arm_if(nb.w, kLeft, kLeft);
       break;
     default:  // right
-      x = kRight | arm_if(nb.n, kDown, kUp) | arm_if(nb.s, kUp, kDown) | arm_if(nb.w, kRight, kLeft);
-      y = kLeft | arm_if(nb.ne, kDown, kUp) | arm_if(nb.se, kUp, kDown) | arm_if(nb.e, kRight, kRight);
+      x = kRight | arm_if(nb.n, kDown, kUp) | arm_if(nb.s, kUp, kDown) |
+          arm_if(nb.w, kRight, kLeft);
+      y = kLeft | arm_if(nb.ne, kDown, kUp) | arm_if(nb.se, kUp, kDown) |
+          arm_if(nb.e, kRight, kRight);
       break;
   }
   locate(painter.cur_row, painter.cur_col);
@@ -115,10 +123,11 @@ int16_t line_arms(int16_t character) {
   // counts as a horizontal.
   const struct {
     int16_t member, mask;
-  } order[] = {{line_chars.top_left, 5},     {line_chars.tee_down, 13},  {line_chars.top_right, 9},
-               {line_chars.tee_right, 7},    {line_chars.cross, 15},     {line_chars.tee_left, 11},
-               {line_chars.bottom_left, 6},  {line_chars.tee_up, 14},    {line_chars.bottom_right, 10},
-               {line_chars.vertical, 3},     {line_chars.horizontal, 12}};
+  } order[] = {
+      {line_chars.top_left, 5},    {line_chars.tee_down, 13},  {line_chars.top_right, 9},
+      {line_chars.tee_right, 7},   {line_chars.cross, 15},     {line_chars.tee_left, 11},
+      {line_chars.bottom_left, 6}, {line_chars.tee_up, 14},    {line_chars.bottom_right, 10},
+      {line_chars.vertical, 3},    {line_chars.horizontal, 12}};
   int16_t mask = 0;
   for (const auto& m : order)
     if (character == m.member) mask = m.mask;

@@ -22,9 +22,9 @@ constexpr uint8_t kDouble[11] = {205, 186, 201, 187, 200, 188, 203, 202, 204, 18
 constexpr uint8_t kSolid[9] = {176, 177, 178, 219, 220, 223, 221, 222, 32};
 
 void fill_set(const uint8_t* members) {
-  int16_t* slots[11] = {&line_chars.horizontal, &line_chars.vertical,   &line_chars.top_left,
+  int16_t* slots[11] = {&line_chars.horizontal, &line_chars.vertical,    &line_chars.top_left,
                         &line_chars.top_right,  &line_chars.bottom_left, &line_chars.bottom_right,
-                        &line_chars.tee_down,   &line_chars.tee_up,     &line_chars.tee_right,
+                        &line_chars.tee_down,   &line_chars.tee_up,      &line_chars.tee_right,
                         &line_chars.tee_left,   &line_chars.cross};
   for (int i = 0; i < 11; ++i) *slots[i] = members[i];
 }

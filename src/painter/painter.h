@@ -29,10 +29,10 @@ struct PainterState {
   int16_t right_margin;
   int16_t bottom_margin;
   int16_t block_top, block_left, block_bottom, block_right;  // block_top 0: none saved
-  char file_name[kPainterNameMax + 1];  // "New File" when there is none
+  char file_name[kPainterNameMax + 1];                       // "New File" when there is none
   int16_t record_no;
   int16_t record_count;
-  char record_text[7];  // the screen number as last shown, padded to 3
+  char record_text[7];    // the screen number as last shown, padded to 3
   char ui_file_name[13];  // "QOR.SCR" or "QOR.BW"
   int16_t prompt_fg, prompt_bg;
   int16_t note_fg, note_bg;

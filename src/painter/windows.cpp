@@ -31,8 +31,8 @@ void show_painter_window(PainterWindowId id, uint8_t* image) {
     read_screen_path(painter.ui_file_name, w.record, image);
     return;
   }
-  read_window_path(painter.ui_file_name, w.record, image, w.top, w.left, w.bottom, w.right,
-                   w.row, w.column);
+  read_window_path(painter.ui_file_name, w.record, image, w.top, w.left, w.bottom, w.right, w.row,
+                   w.column);
 }
 
 void show_painter_window(PainterWindowId id) { show_painter_window(id, ui_image); }

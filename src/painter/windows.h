@@ -16,9 +16,9 @@ struct PainterWindow {
 };
 
 enum PainterWindowId : int {
-  kCannotOpenWindow,         // the named screen file cannot be opened
-  kPastTheEndWindow,         // the screen number lies past the end of the file
-  kRecolourQuestionWindow,   // block recolour: foreground or background
+  kCannotOpenWindow,        // the named screen file cannot be opened
+  kPastTheEndWindow,        // the screen number lies past the end of the file
+  kRecolourQuestionWindow,  // block recolour: foreground or background
   kLoadDialogWindow,
   kHelpPage1Window,
   kHelpPage2Window,
@@ -36,7 +36,7 @@ enum PainterWindowId : int {
   kReferencePage5Window,
   kSaveQuestionWindow,
   kSaveDialogWindow,
-  kNotWritableWindow,        // the file cannot be opened for writing
+  kNotWritableWindow,  // the file cannot be opened for writing
   kLineStyleMenuWindow,
   kNoteWindow,
   kForegroundChartWindow,

@@ -17,8 +17,8 @@ enum class Pace { original, fast };
 enum class Palette { cga, terminal16 };
 
 struct Settings {
-  bool monochrome = false;  // VEMRA_ADAPTER=mono
-  Pace pace = Pace::original;  // VEMRA_PACE=fast
+  bool monochrome = false;         // VEMRA_ADAPTER=mono
+  Pace pace = Pace::original;      // VEMRA_PACE=fast
   Palette palette = Palette::cga;  // VEMRA_PALETTE=terminal
 };
 // False, with a message that names the variable and the values it takes,
@@ -111,9 +111,9 @@ uint64_t clocks_ns(uint64_t clocks);
 // line (640 shown), 262 lines a frame (200 shown, vertical sync on 224-239).
 // Bit 0 of 3DAh is 1 whenever no character is shown, bit 3 during the sync.
 constexpr double kDotNs = 1e9 / 14318180.0;
-constexpr uint64_t kLineNs = static_cast<uint64_t>(912 * kDotNs + 0.5);      // 63.7 us
-constexpr uint64_t kLineShownNs = static_cast<uint64_t>(640 * kDotNs + 0.5); // 44.7 us
-constexpr uint64_t kRasterFrameNs = 262 * kLineNs;                           // 59.9 Hz
+constexpr uint64_t kLineNs = static_cast<uint64_t>(912 * kDotNs + 0.5);       // 63.7 us
+constexpr uint64_t kLineShownNs = static_cast<uint64_t>(640 * kDotNs + 0.5);  // 44.7 us
+constexpr uint64_t kRasterFrameNs = 262 * kLineNs;                            // 59.9 Hz
 bool raster_in_retrace(uint64_t ns);
 bool raster_in_vertical_sync(uint64_t ns);
 

@@ -237,8 +237,8 @@ bool dos_host_path(const char* dos_name, bool for_reading, char* out, size_t out
 namespace {
 
 // The name as given, then for a pure read the shipped file of a bare name.
-FILE* open_dos(const char* dos_name, const char* mode, FILE* (*open)(const std::string&,
-                                                                    const char*)) {
+FILE* open_dos(const char* dos_name, const char* mode,
+               FILE* (*open)(const std::string&, const char*)) {
   if (!dos_name || !*dos_name || !mode) {
     errno = ENOENT;
     return nullptr;
@@ -465,11 +465,13 @@ RecordWrite dos_write_record(const char* dos_name, long record_no, long last_all
     }
     size_t done = 0;
     while (restored && done < old_count) {
-      ssize_t k = ::pwrite(fd, old_bytes.data() + done, old_count - done,
-                           offset + static_cast<long>(done));
+      ssize_t k =
+          ::pwrite(fd, old_bytes.data() + done, old_count - done, offset + static_cast<long>(done));
       if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) restored = false;
-      else done += static_cast<size_t>(k);
+      if (k <= 0)
+        restored = false;
+      else
+        done += static_cast<size_t>(k);
     }
   }
   if (std::fclose(f) != 0 && written) {

@@ -55,8 +55,10 @@ void HeadlessBackend::poll_keys(bool block) {
   if (keys_buffered() > 0) return;
   if (block) {
     if (script_.empty())
-      throw KeyScriptExhausted("the program waits for a key, but the key script is exhausted "
-                               "(emulated time " + emulated_time_text() + ")");
+      throw KeyScriptExhausted(
+          "the program waits for a key, but the key script is exhausted "
+          "(emulated time " +
+          emulated_time_text() + ")");
     advance_emulated_to(script_.front().release_ns);
     deliver_due();
     return;
@@ -66,8 +68,10 @@ void HeadlessBackend::poll_keys(bool block) {
       exhausted_seen_ = true;
       exhausted_since_ns_ = emulated_ns();
     } else if (emulated_ns() - exhausted_since_ns_ > idle_limit_ns_) {
-      throw KeyScriptExhausted("the program keeps polling for a key, but the key script is "
-                               "exhausted (emulated time " + emulated_time_text() + ")");
+      throw KeyScriptExhausted(
+          "the program keeps polling for a key, but the key script is "
+          "exhausted (emulated time " +
+          emulated_time_text() + ")");
     }
   }
 }

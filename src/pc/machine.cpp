@@ -147,8 +147,7 @@ struct Choice {
 };
 
 template <class T, size_t N>
-bool read_setting(const char* variable, const Choice<T> (&choices)[N], T* out,
-                  std::string* error) {
+bool read_setting(const char* variable, const Choice<T> (&choices)[N], T* out, std::string* error) {
   const char* v = std::getenv(variable);
   if (!v || !*v) {
     *out = choices[0].value;
@@ -226,7 +225,7 @@ void set_equipment_word(uint16_t word) { m().equipment = word; }
 
 uint16_t displayed_segment() {
   return (m().equipment & 0x30) == 0x30 || (m().equipment & 0x30) == 0 ? kMonoSegment
-                                                                        : kColourSegment;
+                                                                       : kColourSegment;
 }
 
 CursorState cursor_state() {
@@ -238,7 +237,7 @@ CursorState cursor_state() {
 bool raster_in_retrace(uint64_t ns) {
   uint64_t in_frame = ns % kRasterFrameNs;
   if (in_frame / kLineNs >= 200) return true;  // vertical blank
-  return in_frame % kLineNs >= kLineShownNs;    // horizontal blank
+  return in_frame % kLineNs >= kLineShownNs;   // horizontal blank
 }
 
 bool raster_in_vertical_sync(uint64_t ns) {
@@ -431,19 +430,13 @@ void bios_teletype(uint8_t ch) {
     }
   };
   switch (ch) {
-    case '\r':
-      mm.cursor_col = 0;
-      return;
-    case '\n':
-      line_feed();
-      return;
+    case '\r': mm.cursor_col = 0; return;
+    case '\n': line_feed(); return;
     case '\b':
       if (mm.cursor_col > 0) mm.cursor_col--;
       return;
-    case '\a':
-      return;
-    default:
-      break;
+    case '\a': return;
+    default: break;
   }
   bios_cell_access();
   screen_cell(mm.cursor_row % kRows, mm.cursor_col % kCols)[0] = ch;  // attribute kept

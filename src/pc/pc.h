@@ -67,8 +67,8 @@ void bios_get_cursor_pos(uint8_t* row, uint8_t* col);
 /// INT 10h fn 6 (up = true) / fn 7: scrolls the window of 0-based rows
 /// top-bottom and columns left-right by lines lines (0 blanks it); the new
 /// lines are blanks in attribute attr.
-void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                 uint8_t bottom, uint8_t right);
+void bios_scroll(bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                 uint8_t right);
 /// INT 10h fn 8: the cell at the cursor as attr << 8 | char.
 uint16_t bios_read_char_attr();
 /// INT 10h fn 9: writes count copies of ch in attr from the cursor on; the

@@ -23,19 +23,19 @@ inline constexpr int16_t kCharSpace = 32;
 // with a letter gives character 0 and the letter's scan code (the Alt-letters
 // below).
 inline constexpr int16_t kScanEscape = 1;
-inline constexpr int16_t kScan1 = 2;  // the digit row: 1 .. 9, 0, -, = are 2 .. 13
-inline constexpr int16_t kScan2 = 3;  // Ctrl-@ (character 0) comes from this key
-inline constexpr int16_t kScan6 = 7;  // Ctrl-^
+inline constexpr int16_t kScan1 = 2;       // the digit row: 1 .. 9, 0, -, = are 2 .. 13
+inline constexpr int16_t kScan2 = 3;       // Ctrl-@ (character 0) comes from this key
+inline constexpr int16_t kScan6 = 7;       // Ctrl-^
 inline constexpr int16_t kScanMinus = 12;  // Ctrl-_
 inline constexpr int16_t kScanEquals = 13;
 inline constexpr int16_t kScanBackspace = 14;
 inline constexpr int16_t kScanTab = 15;
-inline constexpr int16_t kScanShiftTab = 15;  // character 0 with the Tab key's code
-inline constexpr int16_t kScanQ = 16;  // the top letter row: q .. ] are 16 .. 27
-inline constexpr int16_t kScanLeftBracket = 26;  // Ctrl-[
+inline constexpr int16_t kScanShiftTab = 15;      // character 0 with the Tab key's code
+inline constexpr int16_t kScanQ = 16;             // the top letter row: q .. ] are 16 .. 27
+inline constexpr int16_t kScanLeftBracket = 26;   // Ctrl-[
 inline constexpr int16_t kScanRightBracket = 27;  // Ctrl-]
 inline constexpr int16_t kScanEnter = 28;
-inline constexpr int16_t kScanA = 30;  // the home row: a .. ` are 30 .. 41
+inline constexpr int16_t kScanA = 30;          // the home row: a .. ` are 30 .. 41
 inline constexpr int16_t kScanBackslash = 43;  // then \ and the bottom row z .. / to 53
 inline constexpr int16_t kScanComma = 51;
 inline constexpr int16_t kScanSlash = 53;  // also the keypad's /

@@ -28,10 +28,11 @@ int g_named_writes = 0;
 
 // Signals whose default action ends the process, minus SIGXFSZ, which a
 // write holds off so that a file-size limit is an ordinary write failure.
-const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
-                              SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+    SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
 #ifdef SIGPWR
-                              SIGPWR,
+    SIGPWR,
 #endif
 };
 
@@ -95,7 +96,8 @@ void restore_handlers() {
     if (!g_installed[sig]) continue;
     g_installed[sig] = false;
     struct sigaction now {};
-    if (::sigaction(sig, nullptr, &now) == 0 && is_ours(now)) ::sigaction(sig, &g_saved[sig], nullptr);
+    if (::sigaction(sig, nullptr, &now) == 0 && is_ours(now))
+      ::sigaction(sig, &g_saved[sig], nullptr);
   }
 }
 

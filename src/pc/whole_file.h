@@ -48,7 +48,7 @@ class WholeFile {
   void abort();
 
   WholeFileFault fault() const { return fault_; }
-  int error() const { return error_; }      // errno of create, write, replace
+  int error() const { return error_; }       // errno of create, write, replace
   bool existed() const { return existed_; }  // a file had the name before
   const char* target() const { return target_; }
 

@@ -37,8 +37,8 @@ void format_amount(const char* whole, const char* cents, char* destination, int1
 
 namespace {
 
-constexpr int16_t kMaxWhole = 39;   // digits of the whole part
-constexpr int16_t kMaxField = 39;   // widest field
+constexpr int16_t kMaxWhole = 39;  // digits of the whole part
+constexpr int16_t kMaxField = 39;  // widest field
 // Formatted amount of kMaxWhole digits: commas, point, cents, sign, NUL.
 constexpr size_t kFormatted = kMaxWhole + (kMaxWhole - 1) / 3 + 5;
 
@@ -59,7 +59,8 @@ struct Amount {
     bool below = value < 0;
     char text[400];
     int n = std::isinf(value) ? -1 : std::snprintf(text, sizeof text, "%.2f", std::fabs(value));
-    const char* point = n > 0 && n < static_cast<int>(sizeof text) ? std::strchr(text, '.') : nullptr;
+    const char* point =
+        n > 0 && n < static_cast<int>(sizeof text) ? std::strchr(text, '.') : nullptr;
     if (!point || point - text > kMaxWhole) {
       std::memset(whole, '9', kMaxWhole);
       whole[kMaxWhole] = '\0';
@@ -202,9 +203,9 @@ struct MoneyField {
 }  // namespace
 
 int16_t input_number(double* amount, int16_t prompt_row, int16_t prompt_col, int16_t prompt_width,
-                     const char* prompt, int16_t field_row, int16_t field_col,
-                     int16_t field_length, int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg,
-                     int16_t field_bg, char fill) {
+                     const char* prompt, int16_t field_row, int16_t field_col, int16_t field_length,
+                     int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg, int16_t field_bg,
+                     char fill) {
   detail::draw_field_prompt(prompt_row, prompt_col, prompt_width, prompt, prompt_fg, prompt_bg);
   MoneyField f;
   f.amount = amount;

@@ -27,9 +27,9 @@ namespace vemra {
 ///   117 Ctrl-End in the cents...). No errors are reported; keys that do not
 ///   apply are ignored.
 int16_t input_number(double* amount, int16_t prompt_row, int16_t prompt_col, int16_t prompt_width,
-                     const char* prompt, int16_t field_row, int16_t field_col,
-                     int16_t field_length, int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg,
-                     int16_t field_bg, char fill);
+                     const char* prompt, int16_t field_row, int16_t field_col, int16_t field_length,
+                     int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg, int16_t field_bg,
+                     char fill);
 
 /// Writes whole (decimal digits, at most 39) with a comma before every group
 /// of three, ".", the two cents digits, then "-" when negative is not 0 or

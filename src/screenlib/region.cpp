@@ -20,8 +20,8 @@ void shift_cells(int16_t mode, int16_t character, int16_t foreground, int16_t ba
     vram_delete_cell(choose_write_path(), offset, count, cell);
 }
 
-void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t background,
-                  int16_t top, int16_t left, int16_t bottom, int16_t right) {
+void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t background, int16_t top,
+                  int16_t left, int16_t bottom, int16_t right) {
   set_cursor_type(pc::kCursorHidden, 0);
   int row, column;
   pc::text_get_position(&row, &column);
@@ -43,12 +43,12 @@ void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t backg
   set_cursor_type(pc::kCursorUnderline, 0);
 }
 
-void scroll_window(int16_t type, int16_t lines, int16_t foreground, int16_t background,
-                   int16_t top, int16_t left, int16_t bottom, int16_t right) {
+void scroll_window(int16_t type, int16_t lines, int16_t foreground, int16_t background, int16_t top,
+                   int16_t left, int16_t bottom, int16_t right) {
   pc::bios_scroll(type == pc::kScrollUp, static_cast<uint8_t>(lines),
-                  static_cast<uint8_t>(background * 16 + foreground),
-                  static_cast<uint8_t>(top - 1), static_cast<uint8_t>(left - 1),
-                  static_cast<uint8_t>(bottom - 1), static_cast<uint8_t>(right - 1));
+                  static_cast<uint8_t>(background * 16 + foreground), static_cast<uint8_t>(top - 1),
+                  static_cast<uint8_t>(left - 1), static_cast<uint8_t>(bottom - 1),
+                  static_cast<uint8_t>(right - 1));
 }
 
 }  // namespace vemra

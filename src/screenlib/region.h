@@ -19,12 +19,12 @@ void shift_cells(int16_t mode, int16_t character, int16_t foreground, int16_t ba
 /// per step, steps times, the rectangle following its contents; blanks in
 /// the given colours are left behind. The cursor comes back where it was, in
 /// the normal shape.
-void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t background,
-                  int16_t top, int16_t left, int16_t bottom, int16_t right);
+void slide_region(int16_t mode, int16_t steps, int16_t foreground, int16_t background, int16_t top,
+                  int16_t left, int16_t bottom, int16_t right);
 /// Scrolls the rectangle through the BIOS, up for type 2 and down for any
 /// other type, by lines lines (0 blanks it); new lines are blanks in the
 /// given colours. The cursor does not move.
-void scroll_window(int16_t type, int16_t lines, int16_t foreground, int16_t background,
-                   int16_t top, int16_t left, int16_t bottom, int16_t right);
+void scroll_window(int16_t type, int16_t lines, int16_t foreground, int16_t background, int16_t top,
+                   int16_t left, int16_t bottom, int16_t right);
 
 }  // namespace vemra

@@ -73,7 +73,8 @@ void for_each_path_try(const char* file_name, F try_name) {
 
 FILE* open_on_path(const char* file_name) {
   FILE* found = nullptr;
-  for_each_path_try(file_name, [&](const char* name) { return (found = try_open(name)) != nullptr; });
+  for_each_path_try(file_name,
+                    [&](const char* name) { return (found = try_open(name)) != nullptr; });
   return found;
 }
 

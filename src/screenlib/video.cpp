@@ -44,8 +44,7 @@ void put_text(const char* text, int16_t foreground, int16_t background) {
                   cell_offset(row, column), text);
   // The cursor stays on its row even when the text ran on into the next.
   size_t end = static_cast<size_t>(column) + std::strlen(text);
-  locate(static_cast<int16_t>(row),
-         static_cast<int16_t>(end > pc::kCols ? pc::kCols : end));
+  locate(static_cast<int16_t>(row), static_cast<int16_t>(end > pc::kCols ? pc::kCols : end));
 }
 
 void put_char(int16_t character, int16_t foreground, int16_t background) {
@@ -62,8 +61,8 @@ void paint_region(int16_t top, int16_t left, int16_t bottom, int16_t right, int1
   int16_t count = static_cast<int16_t>(right - left + 1);
   for (int r = top; r <= bottom; ++r) {
     locate(static_cast<int16_t>(r), left);
-    vram_fill_attribute(choose_write_path(), static_cast<uint16_t>(cell_offset(r, left) + 1),
-                        count, attribute, static_cast<uint8_t>(keep_mask));
+    vram_fill_attribute(choose_write_path(), static_cast<uint16_t>(cell_offset(r, left) + 1), count,
+                        attribute, static_cast<uint8_t>(keep_mask));
   }
 }
 
@@ -78,17 +77,12 @@ int16_t read_cell(int16_t* foreground, int16_t* background) {
 void set_cursor_type(int16_t code, int16_t end_line) {
   bool colour = is_color_display() != 0;
   switch (code) {
-    case pc::kCursorUnderline:
-      pc::bios_set_cursor_shape(colour ? 6 : 12, colour ? 7 : 13);
-      break;
-    case pc::kCursorBlock:
-      pc::bios_set_cursor_shape(colour ? 2 : 8, colour ? 7 : 13);
-      break;
+    case pc::kCursorUnderline: pc::bios_set_cursor_shape(colour ? 6 : 12, colour ? 7 : 13); break;
+    case pc::kCursorBlock: pc::bios_set_cursor_shape(colour ? 2 : 8, colour ? 7 : 13); break;
     case pc::kCursorHidden:  // bit 5 of the start line turns the cursor off
       pc::bios_set_cursor_shape(0x30, static_cast<uint8_t>(end_line));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

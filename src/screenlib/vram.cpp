@@ -69,8 +69,7 @@ void vram_copy_span(WritePath path, int16_t byte_count, uint16_t offset, const u
   for (int k = 0; k < byte_count / 2; ++k) {
     uint32_t at = uint32_t{offset} + 2u * static_cast<uint32_t>(k);
     if (!cell_on_screen(at)) return;  // the rest would lie beyond row 25, column 80
-    store_cell_word(path, true, at,
-                    static_cast<uint16_t>(source[2 * k] | source[2 * k + 1] << 8));
+    store_cell_word(path, true, at, static_cast<uint16_t>(source[2 * k] | source[2 * k + 1] << 8));
   }
 }
 
@@ -104,7 +103,8 @@ void vram_delete_cell(WritePath path, uint16_t offset, int16_t count, uint16_t c
     if (!cell_on_screen(at)) return;
     store_cell_word(path, true, at, read_cell_word(segment, at + 2));
   }
-  if (count >= 1) store_cell_word(path, false, offset + 2u * static_cast<uint32_t>(count - 1), cell);
+  if (count >= 1)
+    store_cell_word(path, false, offset + 2u * static_cast<uint32_t>(count - 1), cell);
 }
 
 void vram_fill_attribute(WritePath path, uint16_t offset, int16_t count, uint8_t attribute,

@@ -128,7 +128,7 @@ DecodeStep control_key(size_t length, uint8_t b) {
     case 0x08: return make_key(length, kCharBackspace, kScanBackspace);  // Ctrl-H backspace
     case 0x7F: return make_key(length, kCharBackspace, kScanBackspace);  // DEL backspace
     case 0x1B: return make_key(length, kCharEscape, kScanEscape);
-    case 0x00: return make_key(length, 0, kScan2);    // Ctrl-@ / Ctrl-Space
+    case 0x00: return make_key(length, 0, kScan2);  // Ctrl-@ / Ctrl-Space
     case 0x1C: return make_key(length, 28, kScanBackslash);
     case 0x1D: return make_key(length, 29, kScanRightBracket);
     case 0x1E: return make_key(length, 30, kScan6);
@@ -156,29 +156,26 @@ DecodeStep coded_key(size_t length, long code, unsigned mods) {
     case 127:
       if (alt) return make_key(length, 0, kScanBackspace);
       return make_key(length, ctrl ? 127 : kCharBackspace, kScanBackspace);
-    case kCharSpace:
-      return make_key(length, ' ', kScanSpace);
-    default:
-      break;
+    case kCharSpace: return make_key(length, ' ', kScanSpace);
+    default: break;
   }
   // kitty's keypad keys (flag 1 reports them apart from the main keys).
   if (code >= 57399 && code <= 57427) {
     static const char kKeypadChars[] = "0123456789./*-+\r=,";
     static const uint8_t kKeypadScans[] = {
-        kScanIns,  kScanEnd,   kScanDown,    kScanPgDn,     kScanLeft,    // 0 .. 4
-        kScanPad5, kScanRight, kScanHome,    kScanUp,       kScanPgUp,    // 5 .. 9
-        kScanDel,  kScanSlash, kScanPadStar, kScanPadMinus, kScanPadPlus,  // . / * - +
-        kScanEnter, kScanEquals, kScanComma};                               // Enter = ,
+        kScanIns,   kScanEnd,    kScanDown,    kScanPgDn,     kScanLeft,     // 0 .. 4
+        kScanPad5,  kScanRight,  kScanHome,    kScanUp,       kScanPgUp,     // 5 .. 9
+        kScanDel,   kScanSlash,  kScanPadStar, kScanPadMinus, kScanPadPlus,  // . / * - +
+        kScanEnter, kScanEquals, kScanComma};                                // Enter = ,
     long i = code - 57399;
     if (i < 18) {
       if (i == 15) return coded_key(length, kCharEnter, mods);
       if (alt || ctrl) return drop(length);
       return make_key(length, static_cast<uint8_t>(kKeypadChars[i]), kKeypadScans[i]);
     }
-    static const Special kKeypadMoves[] = {Special::left, Special::right, Special::up,
-                                           Special::down, Special::pgup, Special::pgdn,
-                                           Special::home, Special::end, Special::ins,
-                                           Special::del};
+    static const Special kKeypadMoves[] = {
+        Special::left, Special::right, Special::up,  Special::down, Special::pgup,
+        Special::pgdn, Special::home,  Special::end, Special::ins,  Special::del};
     if (i - 18 < 10) return special_key(length, kKeypadMoves[i - 18], mods);
     return drop(length);  // keypad Begin
   }
@@ -188,14 +185,18 @@ DecodeStep coded_key(size_t length, long code, unsigned mods) {
     if (alt) return with_alt(make_key(length, c, us_scan_code(c)));
     if (ctrl) {
       uint8_t lower = c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c - 'A' + 'a') : c;
-      if (lower >= 'a' && lower <= 'z') return control_key(length, static_cast<uint8_t>(lower - 'a' + 1));
+      if (lower >= 'a' && lower <= 'z')
+        return control_key(length, static_cast<uint8_t>(lower - 'a' + 1));
       switch (lower) {
-        case '@': case '2': return make_key(length, 0, kScan2);
+        case '@':
+        case '2': return make_key(length, 0, kScan2);
         case '[': return make_key(length, kCharEscape, kScanLeftBracket);
         case '\\': return make_key(length, 28, kScanBackslash);
         case ']': return make_key(length, 29, kScanRightBracket);
-        case '^': case '6': return make_key(length, 30, kScan6);
-        case '_': case '-': return make_key(length, 31, kScanMinus);
+        case '^':
+        case '6': return make_key(length, 30, kScan6);
+        case '_':
+        case '-': return make_key(length, 31, kScanMinus);
         default: return drop(length);
       }
     }
@@ -288,27 +289,33 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
     case '~': {
       unsigned mods = xterm_mods(p1);
       switch (p0) {
-        case 1: case 7: return special_key(used, Special::home, mods);
+        case 1:
+        case 7: return special_key(used, Special::home, mods);
         case 2: return special_key(used, Special::ins, mods);
         case 3: return special_key(used, Special::del, mods);
-        case 4: case 8: return special_key(used, Special::end, mods);
+        case 4:
+        case 8: return special_key(used, Special::end, mods);
         case 5: return special_key(used, Special::pgup, mods);
         case 6: return special_key(used, Special::pgdn, mods);
-        case 11: case 12: case 13: case 14: case 15:
-          return function_key(used, static_cast<int>(p0 - 10), mods);
-        case 17: case 18: case 19: case 20: case 21:
-          return function_key(used, static_cast<int>(p0 - 11), mods);
-        case 23: case 24:
-          return function_key(used, static_cast<int>(p0 - 12), mods);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return function_key(used, static_cast<int>(p0 - 10), mods);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return function_key(used, static_cast<int>(p0 - 11), mods);
+        case 23:
+        case 24: return function_key(used, static_cast<int>(p0 - 12), mods);
         case 27:
           if (p.value[2] < 0) return drop(used);
           return coded_key(used, p.value[2], mods);
-        default:
-          return drop(used);
+        default: return drop(used);
       }
     }
-    default:
-      return drop(used);
+    default: return drop(used);
   }
 }
 
@@ -341,11 +348,10 @@ DecodeStep decode_ss3(const uint8_t* bytes, size_t length, bool at_end) {
   // Application keypad: j * k + l , m - n . o / p..y 0..9, X =.
   static const char kKeys[] = "jklmnopqrstuvwxyX";
   static const char kChars[] = "*+,-./0123456789=";
-  static const uint8_t kScans[] = {kScanPadStar, kScanPadPlus, kScanComma, kScanPadMinus,
-                                   kScanDel,     kScanSlash,   kScanIns,   kScanEnd,
-                                   kScanDown,    kScanPgDn,    kScanLeft,  kScanPad5,
-                                   kScanRight,   kScanHome,    kScanUp,    kScanPgUp,
-                                   kScanEquals};
+  static const uint8_t kScans[] = {kScanPadStar, kScanPadPlus, kScanComma, kScanPadMinus, kScanDel,
+                                   kScanSlash,   kScanIns,     kScanEnd,   kScanDown,     kScanPgDn,
+                                   kScanLeft,    kScanPad5,    kScanRight, kScanHome,     kScanUp,
+                                   kScanPgUp,    kScanEquals};
   for (int k = 0; kKeys[k]; ++k)
     if (f == kKeys[k]) return make_key(used, static_cast<uint8_t>(kChars[k]), kScans[k]);
   if (f < 0x20 || f > 0x7E) return drop(i);
@@ -374,7 +380,9 @@ DecodeStep decode_unprefixed(const uint8_t* bytes, size_t length, bool at_end) {
   if (n < 0) return drop(1);
   int cp = cp437_from_unicode(code);
   if (cp <= 0) return drop(static_cast<size_t>(n));
-  if (cp < 0x80) return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp), us_scan_code(static_cast<uint8_t>(cp)));
+  if (cp < 0x80)
+    return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp),
+                    us_scan_code(static_cast<uint8_t>(cp)));
   return make_key(static_cast<size_t>(n), static_cast<uint8_t>(cp), 0);
 }
 

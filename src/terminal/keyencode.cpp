@@ -15,8 +15,8 @@ struct CursorKey {
   char final;
 };
 constexpr CursorKey key(int16_t plain, int16_t ctrl, int16_t alt, int number, char final) {
-  return {static_cast<uint8_t>(plain), static_cast<uint8_t>(ctrl), static_cast<uint8_t>(alt), number,
-          final};
+  return {static_cast<uint8_t>(plain), static_cast<uint8_t>(ctrl), static_cast<uint8_t>(alt),
+          number, final};
 }
 constexpr CursorKey kCursorKeys[] = {
     key(kScanHome, kScanCtrlHome, kScanAltHome, 0, 'H'),
@@ -55,7 +55,8 @@ std::string function_key(int n, int mods) {
 
 std::string key_bytes_for_shell(uint16_t key, uint8_t erase) {
   uint8_t ch = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
-  if (ch == kCharBackspace && scan == kScanBackspace) return std::string(1, static_cast<char>(erase));
+  if (ch == kCharBackspace && scan == kScanBackspace)
+    return std::string(1, static_cast<char>(erase));
   if (ch != 0 && ch != 0xE0) {
     char buf[4];
     if (ch < 0x80) return std::string(1, static_cast<char>(ch));
@@ -70,10 +71,13 @@ std::string key_bytes_for_shell(uint16_t key, uint8_t erase) {
   const struct {
     int16_t first;
     int mods;
-  } kFunctionRuns[] = {{kScanF1, 0}, {kScanShiftF1, kShiftParam}, {kScanCtrlF1, kCtrlParam},
+  } kFunctionRuns[] = {{kScanF1, 0},
+                       {kScanShiftF1, kShiftParam},
+                       {kScanCtrlF1, kCtrlParam},
                        {kScanAltF1, kAltParam}};
   for (const auto& run : kFunctionRuns)
-    if (scan >= run.first && scan < run.first + 10) return function_key(scan - run.first + 1, run.mods);
+    if (scan >= run.first && scan < run.first + 10)
+      return function_key(scan - run.first + 1, run.mods);
   if (scan >= kScanF11 && scan <= kScanAltF12) {  // F11, F12: plain, Shift, Ctrl, Alt
     static const int kMods[] = {0, kShiftParam, kCtrlParam, kAltParam};
     return function_key(11 + (scan - kScanF11) % 2, kMods[(scan - kScanF11) / 2]);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr char32_t kUnknown = 0xFFFFFFFF;
 
-
 // The nearest colour of the 6x6x6 cube and the grey ramp (16-255; 0-15 are
 // the terminal's own and may be anything).
 int nearest_256(const Rgb& c) {
@@ -237,8 +236,7 @@ void Renderer::colour_param(bool foreground, uint8_t cga, std::string* out) cons
     case ColourDepth::ansi8:
       append_number((foreground ? 30 : 40) + kCgaToAnsi[cga & 7], out);
       return;
-    case ColourDepth::none:
-      return;
+    case ColourDepth::none: return;
   }
 }
 
@@ -299,7 +297,8 @@ std::string Renderer::sgr_params(const Sgr& from, Sgr* to, bool may_swap) const 
     if (f.blink != w.blink) add(&inc, w.blink ? "5" : "25");
     if (f.reverse != w.reverse) add(&inc, w.reverse ? "7" : "27");
     if (colours) {
-      uint8_t from_fg = from.swapped ? from.bg : from.fg, from_bg = from.swapped ? from.fg : from.bg;
+      uint8_t from_fg = from.swapped ? from.bg : from.fg,
+              from_bg = from.swapped ? from.fg : from.bg;
       uint8_t to_fg = swap ? to->bg : to->fg, to_bg = swap ? to->fg : to->bg;
       const std::string& fg = colour_[0][to_fg & 15];
       const std::string& bg = colour_[1][to_bg & 15];
@@ -463,7 +462,9 @@ bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool 
     }
   }
   if (saved_valid_) {
-    std::string s = "\x1b" "8";
+    std::string s =
+        "\x1b"
+        "8";
     s += path(saved_, saved_sgr_, to);
     consider(std::move(s), true);
   }
@@ -473,7 +474,7 @@ bool Renderer::move_to(int row, int col, bool for_glyph, const Look* next, bool 
   const bool stepped = restore && !(saved_ == to);
   passed_saved_ = stepped;
   if (restore) {
-    int given = !sgr_.valid                     ? Sgr::kAnyBackground
+    int given = !sgr_.valid                    ? Sgr::kAnyBackground
                 : sgr_.reverse_background >= 0 ? sgr_.reverse_background
                 : sgr_.swapped                 ? sgr_.fg
                                                : sgr_.bg;
@@ -506,7 +507,9 @@ void Renderer::jumped_to(int row, int col, std::string* out) {
     return;
   if (std::find(last_jumps_.begin(), last_jumps_.end(), here) == last_jumps_.end()) return;
   frames_since_saved_used_ = 0;
-  *out += "\x1b" "7";
+  *out +=
+      "\x1b"
+      "7";
   saved_valid_ = true;
   saved_ = here;
   saved_sgr_ = sgr_;
@@ -643,8 +646,8 @@ bool Renderer::paint_changes(const Look (*target)[kCols], std::string* out) {
     for (int c = 0; c < kCols; ++c) {
       const Look& l = target[r][c];
       if (!is_blank(l) || same_on_screen(shadow_[r][c], l)) continue;
-      bool covered = std::any_of(colours.begin(), colours.end(),
-                                 [&](const Sgr& g) { return g.bg == l.bg; });
+      bool covered =
+          std::any_of(colours.begin(), colours.end(), [&](const Sgr& g) { return g.bg == l.bg; });
       if (!covered) add(sgr_for(l));
     }
   if (colours.size() > kMostColours) {

@@ -74,8 +74,7 @@ class Renderer {
 
   // Appends the bytes that show the screen (4000 bytes in video memory
   // layout) and the cursor. Nothing when the terminal already shows them.
-  void frame(const uint8_t* cells, bool monochrome, const CursorState& cursor,
-             std::string* out);
+  void frame(const uint8_t* cells, bool monochrome, const CursorState& cursor, std::string* out);
 
   // The screen as lines of text with their colours, for the normal screen
   // after the program has ended; blank rows at the bottom and black blanks
@@ -122,12 +121,10 @@ class Renderer {
 
   // Moves the cursor for writing `next` (nullptr: for the cursor alone);
   // may_swap: `next` may be written with swapped colours.
-  bool move_to(int row, int col, bool for_glyph, const Look* next, bool may_swap,
-               std::string* out);
+  bool move_to(int row, int col, bool for_glyph, const Look* next, bool may_swap, std::string* out);
   std::string path(Position from, const Sgr& sgr, Position to) const;
   std::string along_row(int row, int from, int to, const Sgr& sgr) const;
-  bool write_again(int row, int from, int to, const Sgr& sgr, size_t limit,
-                   std::string* out) const;
+  bool write_again(int row, int from, int to, const Sgr& sgr, size_t limit, std::string* out) const;
   void jumped_to(int row, int col, std::string* out);
   void after_glyphs(int row, int next_col);
   void scroll_moved_rows(const Look (*target)[kCols], std::string* out);

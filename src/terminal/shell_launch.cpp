@@ -35,13 +35,19 @@ std::string shell_prompt_from_dos(const char* dos_prompt, bool zsh) {
     ++p;
     switch (code) {
       case '_': out += '\n'; break;
-      case 'P': case 'p': out += zsh ? "%/" : "${PWD}"; break;
-      case 'G': case 'g': out += '>'; break;
-      case 'L': case 'l': out += '<'; break;
-      case 'B': case 'b': out += '|'; break;
-      case 'Q': case 'q': out += '='; break;
+      case 'P':
+      case 'p': out += zsh ? "%/" : "${PWD}"; break;
+      case 'G':
+      case 'g': out += '>'; break;
+      case 'L':
+      case 'l': out += '<'; break;
+      case 'B':
+      case 'b': out += '|'; break;
+      case 'Q':
+      case 'q': out += '='; break;
       case '$': literal('$'); break;
-      case 'E': case 'e': out += '\x1b'; break;
+      case 'E':
+      case 'e': out += '\x1b'; break;
       default: break;  // date, time, version, drive letter: not on this host
     }
   }
@@ -115,11 +121,13 @@ ShellPlan plan_shell_launch(const ShellLaunchInput& in) {
   for (const std::string& e : in.environment) {
     if (dos_prompt && (starts_with(e, "PS1=") || starts_with(e, "PROMPT_COMMAND="))) continue;
     if (startup && starts_with(e, "ENV=")) continue;
-    if (dos_prompt && kind.bash && (starts_with(e, "BASH_FUNC_Exit%%=") || starts_with(e, "BASH_FUNC_EXIT%%=")))
+    if (dos_prompt && kind.bash &&
+        (starts_with(e, "BASH_FUNC_Exit%%=") || starts_with(e, "BASH_FUNC_EXIT%%=")))
       continue;
     plan.envp.push_back(e);
   }
-  if (dos_prompt) plan.envp.push_back("PS1=" + shell_prompt_from_dos(dos_prompt->c_str(), kind.zsh));
+  if (dos_prompt)
+    plan.envp.push_back("PS1=" + shell_prompt_from_dos(dos_prompt->c_str(), kind.zsh));
   if (startup) plan.envp.push_back("ENV=/dev/fd/" + std::to_string(in.startup_fd));
   if (dos_prompt && kind.bash)
     for (const char* name : {"Exit", "EXIT"})

@@ -117,8 +117,7 @@ std::vector<std::string> size_notice_lines(const std::string& program, int rows,
   return lines;
 }
 
-TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd,
-                                 HostClock* clock)
+TerminalBackend::TerminalBackend(const char* program_name, int in_fd, int out_fd, HostClock* clock)
     : program_(program_name ? program_name : "vemra"),
       in_fd_(in_fd),
       out_fd_(out_fd),
@@ -133,8 +132,8 @@ bool TerminalBackend::start(std::string* error) {
   std::string variable;
   if (std::string codeset = locale_charset(&variable); !charset_takes_utf8(codeset)) {
     const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
-    *error = "the locale (" + variable + "=" + (value ? value : "") +
-             ") has the character set " + codeset +
+    *error = "the locale (" + variable + "=" + (value ? value : "") + ") has the character set " +
+             codeset +
              ", but this program writes UTF-8: run it with a UTF-8 locale (LANG=C.UTF-8, "
              "say) in a UTF-8 terminal";
     return false;
@@ -158,8 +157,8 @@ bool TerminalBackend::start(std::string* error) {
   TerminalProfile profile = profile_from_terminfo(current_settings().palette);
   renderer_ = Renderer(profile);
   std::string enter = caps.enter_screen + caps.keypad_on + kKeyModesOn;
-  std::string leave = std::string(kKeyModesOff) + caps.keypad_off + renderer_.reset_sequence() +
-                      caps.leave_screen;
+  std::string leave =
+      std::string(kKeyModesOff) + caps.keypad_off + renderer_.reset_sequence() + caps.leave_screen;
   // With one screen only (the Linux console, a VT100) the picture stays: the
   // shell goes on below it, on a fresh last line, not in the middle of it.
   g_no_alternate_screen = caps.enter_screen.empty();
@@ -353,8 +352,10 @@ void TerminalBackend::read_input(bool timed_out) {
     // as a lone Escape waits are a key after all (Escape, Alt-P...), and
     // go on as typed, as they would have without the filter.
     uint64_t now = clock_->monotonic_ns();
-    if (!late_replies_.holding()) late_held_since_ns_ = 0;
-    else if (late_held_since_ns_ == 0) late_held_since_ns_ = now;
+    if (!late_replies_.holding())
+      late_held_since_ns_ = 0;
+    else if (late_held_since_ns_ == 0)
+      late_held_since_ns_ = now;
     bool over = late_replies_.done() || now >= late_until_ns_;
     if (over || (late_replies_.holding() &&
                  now - late_held_since_ns_ >= static_cast<uint64_t>(escape_delay_ms_) * 1000000)) {
@@ -535,7 +536,9 @@ void TerminalBackend::poll_keys(bool block) {
       // Escape would be, even if nothing else is typed.
       uint64_t now = clock_->monotonic_ns();
       uint64_t due = late_held_since_ns_ + static_cast<uint64_t>(escape_delay_ms_) * 1000000;
-      int until = late_held_since_ns_ == 0 ? 0 : now >= due ? 0 : static_cast<int>((due - now) / 1000000 + 1);
+      int until = late_held_since_ns_ == 0 ? 0
+                  : now >= due             ? 0
+                                           : static_cast<int>((due - now) / 1000000 + 1);
       if (timeout < 0 || until < timeout) timeout = until;
     }
     bool ready = input_ready(timeout);
@@ -565,7 +568,8 @@ int TerminalBackend::run_interpreter(const char* program) {
   // Ctrl-C, Ctrl-\ and Ctrl-Z, typed in the shell or still arriving in a
   // paste, are for the shell, never for this program: ignored from before
   // the terminal is cooked until after it is raw again.
-  struct sigaction ignore {}, old_int, old_quit, old_tstp;
+  struct sigaction ignore {
+  }, old_int, old_quit, old_tstp;
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);

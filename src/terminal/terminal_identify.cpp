@@ -88,8 +88,7 @@ void IdentifyReplies::feed(const char* bytes, size_t length) {
     held_.erase(0, esc);
     size_t used = 0;
     switch (match(&used)) {
-      case Match::partial:
-        return;  // the rest comes with the next read
+      case Match::partial: return;  // the rest comes with the next read
       case Match::no:
         typed_ += held_[0];  // an ESC of a key
         held_.erase(0, 1);

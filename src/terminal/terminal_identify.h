@@ -1,8 +1,8 @@
 // Asking the terminal who it is. Terminals that take xterm's description
 // differ in what they really do with it (tmux repeats with REP though its
-// entry does not say so; some repeat only ASCII): the terminal's own name, from XTVERSION (CSI > 0 q, answered by
-// DCS > | name ST), says which. A primary device attributes request (CSI c)
-// follows it; every terminal answers that one, so its reply ends the wait.
+// entry does not say so; some repeat only ASCII): the terminal's own name, from XTVERSION (CSI > 0
+// q, answered by DCS > | name ST), says which. A primary device attributes request (CSI c) follows
+// it; every terminal answers that one, so its reply ends the wait.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,8 @@ namespace vemra::pc {
 bool charset_takes_utf8(const std::string& codeset) {
   std::string c;
   for (char ch : codeset)
-    if (ch != '-' && ch != '_') c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (ch != '-' && ch != '_')
+      c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return c.empty() || c == "UTF8" || c == "ANSIX3.41968" || c == "ASCII" || c == "USASCII" ||
          c == "POSIX";
 }

@@ -20,7 +20,7 @@ char g_enter_seq[512];
 size_t g_enter_len = 0;
 char g_leave_seq[512];
 size_t g_leave_len = 0;
-bool g_no_alternate_screen = false;  // terminfo has no smcup: one screen only
+bool g_no_alternate_screen = false;       // terminfo has no smcup: one screen only
 volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
@@ -91,8 +91,8 @@ bool late_terminal_signal(const siginfo_t* info) {
 // Signals whose default action ends the process, besides the crashes below
 // and the real-time signals: each gives the terminal back first.
 const int kEndingSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU, SIGXFSZ,
+    SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -226,7 +226,7 @@ void install_signal_handlers() {
   // Storage for the handlers' own stack; the size SIGSTKSZ gives is not a
   // constant on every C library.
   static char alt_stack[64 * 1024];
-  stack_t ss {};
+  stack_t ss{};
   ss.ss_sp = alt_stack;
   ss.ss_size = sizeof alt_stack;
   sigaltstack(&ss, nullptr);

@@ -28,7 +28,7 @@ extern char g_enter_seq[512];
 extern size_t g_enter_len;
 extern char g_leave_seq[512];
 extern size_t g_leave_len;
-extern bool g_no_alternate_screen;  // terminfo has no smcup: one screen only
+extern bool g_no_alternate_screen;           // terminfo has no smcup: one screen only
 extern volatile sig_atomic_t g_in_terminal;  // raw mode and alternate screen are on
 extern volatile sig_atomic_t g_resized;
 extern volatile sig_atomic_t g_resumed;

@@ -119,7 +119,7 @@ TerminalProfile profile_from_terminfo(Palette palette) {
                 : colours >= 8          ? ColourDepth::ansi8
                                         : ColourDepth::none;
   else
-    p.colours = direct          ? ColourDepth::direct
+    p.colours = direct           ? ColourDepth::direct
                 : colours >= 256 ? ColourDepth::indexed256
                 : colours >= 16  ? ColourDepth::ansi16
                 : colours >= 8   ? ColourDepth::ansi8
@@ -134,7 +134,12 @@ TerminalProfile profile_from_terminfo(Palette palette) {
   p.scroll_lines = with_param("indn", 3) == "\x1b[3S" && with_param("rin", 3) == "\x1b[3T";
   p.index_lines = str_cap("ind") == "\n" && str_cap("ri") == "\x1bM";
   p.insert_delete_lines = with_param("il", 3) == "\x1b[3L" && with_param("dl", 3) == "\x1b[3M";
-  p.keep_cursor = str_cap("sc") == "\x1b" "7" && str_cap("rc") == "\x1b" "8";
+  p.keep_cursor = str_cap("sc") ==
+                      "\x1b"
+                      "7" &&
+                  str_cap("rc") ==
+                      "\x1b"
+                      "8";
   p.show_cursor = str_cap("cnorm");
   p.hide_cursor = str_cap("civis");
   // The PC cursor blinks: DECSCUSR 3 is a blinking underline, 1 a blinking

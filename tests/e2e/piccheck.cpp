@@ -28,8 +28,8 @@ namespace {
 
 struct Pen {
   std::string fg = "default", bg = "default";
-  bool bold = false, dim = false, italic = false, underline = false, blink = false,
-       reverse = false, hidden = false, strike = false;
+  bool bold = false, dim = false, italic = false, underline = false, blink = false, reverse = false,
+       hidden = false, strike = false;
 };
 
 struct Cell {
@@ -58,30 +58,54 @@ void apply_sgr(const std::vector<int>& p, Pen* pen) {
         i = p.size();
       }
     };
-    if (v == 0) *pen = Pen{};
-    else if (v == 1) pen->bold = true;
-    else if (v == 2) pen->dim = true;
-    else if (v == 3) pen->italic = true;
-    else if (v == 4) pen->underline = true;
-    else if (v == 5 || v == 6) pen->blink = true;
-    else if (v == 7) pen->reverse = true;
-    else if (v == 8) pen->hidden = true;
-    else if (v == 9) pen->strike = true;
-    else if (v == 22) pen->bold = pen->dim = false;
-    else if (v == 23) pen->italic = false;
-    else if (v == 24) pen->underline = false;
-    else if (v == 25) pen->blink = false;
-    else if (v == 27) pen->reverse = false;
-    else if (v == 28) pen->hidden = false;
-    else if (v == 29) pen->strike = false;
-    else if (v >= 30 && v <= 37) pen->fg = "ansi:" + std::to_string(v - 30);
-    else if (v >= 90 && v <= 97) pen->fg = "ansi:" + std::to_string(v - 90 + 8);
-    else if (v >= 40 && v <= 47) pen->bg = "ansi:" + std::to_string(v - 40);
-    else if (v >= 100 && v <= 107) pen->bg = "ansi:" + std::to_string(v - 100 + 8);
-    else if (v == 38) colour(&pen->fg);
-    else if (v == 48) colour(&pen->bg);
-    else if (v == 39) pen->fg = "default";
-    else if (v == 49) pen->bg = "default";
+    if (v == 0)
+      *pen = Pen{};
+    else if (v == 1)
+      pen->bold = true;
+    else if (v == 2)
+      pen->dim = true;
+    else if (v == 3)
+      pen->italic = true;
+    else if (v == 4)
+      pen->underline = true;
+    else if (v == 5 || v == 6)
+      pen->blink = true;
+    else if (v == 7)
+      pen->reverse = true;
+    else if (v == 8)
+      pen->hidden = true;
+    else if (v == 9)
+      pen->strike = true;
+    else if (v == 22)
+      pen->bold = pen->dim = false;
+    else if (v == 23)
+      pen->italic = false;
+    else if (v == 24)
+      pen->underline = false;
+    else if (v == 25)
+      pen->blink = false;
+    else if (v == 27)
+      pen->reverse = false;
+    else if (v == 28)
+      pen->hidden = false;
+    else if (v == 29)
+      pen->strike = false;
+    else if (v >= 30 && v <= 37)
+      pen->fg = "ansi:" + std::to_string(v - 30);
+    else if (v >= 90 && v <= 97)
+      pen->fg = "ansi:" + std::to_string(v - 90 + 8);
+    else if (v >= 40 && v <= 47)
+      pen->bg = "ansi:" + std::to_string(v - 40);
+    else if (v >= 100 && v <= 107)
+      pen->bg = "ansi:" + std::to_string(v - 100 + 8);
+    else if (v == 38)
+      colour(&pen->fg);
+    else if (v == 48)
+      colour(&pen->bg);
+    else if (v == 39)
+      pen->fg = "default";
+    else if (v == 49)
+      pen->bg = "default";
   }
 }
 
@@ -153,7 +177,8 @@ std::string describe(const Cell& c) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: piccheck FILE RECORD [--rows N] [--any-fg T,L,B,R]... < capture\n");
+    std::fprintf(stderr,
+                 "usage: piccheck FILE RECORD [--rows N] [--any-fg T,L,B,R]... < capture\n");
     return 2;
   }
   long record = std::atol(argv[2]);

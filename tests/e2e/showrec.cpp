@@ -64,8 +64,10 @@ void show_record() {
   for (int i = 1; i < 32; ++i) put(3, 1 + i, static_cast<uint8_t>(i), 0x1F);
   put(3, 33, 0x7F, 0x1F);
   // Sixteen foregrounds on black, eight backgrounds, one blinking cell.
-  for (int f = 0; f < 16; ++f) put(5, 2 + f, static_cast<uint8_t>('A' + f), static_cast<uint8_t>(f));
-  for (int b = 0; b < 8; ++b) put(6, 2 + b, static_cast<uint8_t>('a' + b), static_cast<uint8_t>(b << 4 | 15));
+  for (int f = 0; f < 16; ++f)
+    put(5, 2 + f, static_cast<uint8_t>('A' + f), static_cast<uint8_t>(f));
+  for (int b = 0; b < 8; ++b)
+    put(6, 2 + b, static_cast<uint8_t>('a' + b), static_cast<uint8_t>(b << 4 | 15));
   put(7, 2, 'Z', 0x8E);  // blinking yellow on black
   text(24, 0, "keys: 0", 0x70);
   pc::bios_set_cursor_shape(0x30, 0);  // hidden

@@ -22,9 +22,9 @@ struct Item {
 };
 
 const std::set<std::string> kKeyTokens = {
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "HOME", "UP", "PGUP", "LEFT",
-    "RIGHT", "END", "DOWN", "PGDN", "INS", "DEL", "CTRL_LEFT", "CTRL_RIGHT", "ALTW", "ALTI",
-    "ALTD", "ALTF", "ALTC", "ALTB"};
+    "F1",        "F2",         "F3",   "F4",   "F5",    "F6",   "F7",   "F8",   "F9",  "F10",
+    "HOME",      "UP",         "PGUP", "LEFT", "RIGHT", "END",  "DOWN", "PGDN", "INS", "DEL",
+    "CTRL_LEFT", "CTRL_RIGHT", "ALTW", "ALTI", "ALTD",  "ALTF", "ALTC", "ALTB"};
 
 // Reads the items of a macro file; returns a fault, or "" when every byte
 // belongs to an item of the format.
@@ -32,15 +32,18 @@ std::string parse(const std::string& bytes, std::vector<Item>* items) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char b = bytes[i];
     if (b == '\r') {
-      if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') return "a CR without its LF at byte " + std::to_string(i);
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+        return "a CR without its LF at byte " + std::to_string(i);
       ++i;
       continue;
     }
     if (b == '\n') return "an LF without a CR at byte " + std::to_string(i);
-    if (b < 32 || b > 127) return "byte " + std::to_string(b) + " is no item, at " + std::to_string(i);
+    if (b < 32 || b > 127)
+      return "byte " + std::to_string(b) + " is no item, at " + std::to_string(i);
     if (b == '\\') {
       if (++i >= bytes.size()) return "a backslash at the end";
-      items->push_back({Item::character, std::string(1, bytes[i]), static_cast<unsigned char>(bytes[i])});
+      items->push_back(
+          {Item::character, std::string(1, bytes[i]), static_cast<unsigned char>(bytes[i])});
       continue;
     }
     if (b != '{') {
@@ -55,8 +58,13 @@ std::string parse(const std::string& bytes, std::vector<Item>* items) {
     if (name.find_first_of("\r\n{") != std::string::npos) return "a line break inside a token";
     if (kKeyTokens.count(name)) {
       items->push_back({Item::extended, name});
-    } else if (name == "CR" || name == "TAB" || name == "ESC" || name == "CTRL_P" || name == "BACKSPACE") {
-      int code = name == "CR" ? 13 : name == "TAB" ? 9 : name == "ESC" ? 27 : name == "CTRL_P" ? 16 : 8;
+    } else if (name == "CR" || name == "TAB" || name == "ESC" || name == "CTRL_P" ||
+               name == "BACKSPACE") {
+      int code = name == "CR"       ? 13
+                 : name == "TAB"    ? 9
+                 : name == "ESC"    ? 27
+                 : name == "CTRL_P" ? 16
+                                    : 8;
       items->push_back({Item::character, name, code});
     } else if (name == "INTERUPTOK" || name == "GETKEY") {
       items->push_back({Item::command, name});
@@ -113,7 +121,8 @@ std::string check(const std::string& bytes, double* seconds_played = nullptr) {
       }
       if (k.name == "GETKEY") {
         // The screen must say that a key is wanted.
-        if (text_since_getkey.find("ress any key") == std::string::npos) return "GETKEY with no text asking for a key";
+        if (text_since_getkey.find("ress any key") == std::string::npos)
+          return "GETKEY with no text asking for a key";
         waited = true;
       }
       continue;
@@ -125,7 +134,8 @@ std::string check(const std::string& bytes, double* seconds_played = nullptr) {
     const std::string& n = k.name;
     const int c = k.code;
     auto is = [&](std::initializer_list<const char*> names) {
-      for (const char* s : names) if (ext && n == s) return true;
+      for (const char* s : names)
+        if (ext && n == s) return true;
       return false;
     };
     const bool arrow = is({"UP", "DOWN", "LEFT", "RIGHT"});
@@ -134,11 +144,16 @@ std::string check(const std::string& bytes, double* seconds_played = nullptr) {
       case top:
         if (is({"F4", "F5", "F9", "F10", "PGUP", "PGDN", "F7", "ALTF", "ALTB", "ALTW"}))
           return where + " would leave, write, page or open something the show does not close";
-        if (is({"F1", "F8"})) state = help;
-        else if (is({"F2", "ALTC"})) state = chart, after_chart = top;
-        else if (is({"F3"})) state = mark;
-        else if (is({"F6"})) state = line_menu;
-        else if (!ext && c == 27) state = left;  // the screen has changed: the save question
+        if (is({"F1", "F8"}))
+          state = help;
+        else if (is({"F2", "ALTC"}))
+          state = chart, after_chart = top;
+        else if (is({"F3"}))
+          state = mark;
+        else if (is({"F6"}))
+          state = line_menu;
+        else if (!ext && c == 27)
+          state = left;  // the screen has changed: the save question
         else if (!ext && (c == 16 || c == 8)) {
           return where + ": not used by the show";
         } else if (!ext && c != 13) {
@@ -146,42 +161,55 @@ std::string check(const std::string& bytes, double* seconds_played = nullptr) {
         }
         break;
       case help:
-        if (!ext && c == 27) state = top;
-        else if (!is({"PGDN", "PGUP", "UP", "DOWN"})) return where + " does nothing in the help pages";
+        if (!ext && c == 27)
+          state = top;
+        else if (!is({"PGDN", "PGUP", "UP", "DOWN"}))
+          return where + " does nothing in the help pages";
         break;
       case chart:
-        if (!ext && (c == 13 || c == 27)) state = after_chart;
-        else if (!arrow && !is({"ALTB"})) return where + " does nothing in the colour chart";
+        if (!ext && (c == 13 || c == 27))
+          state = after_chart;
+        else if (!arrow && !is({"ALTB"}))
+          return where + " does nothing in the colour chart";
         break;
-      case question:
-        state = top;
-        break;
+      case question: state = top; break;
       case mark:
-        if (!ext && c == 27) state = top;
-        else if (!ext && (c == 'C' || c == 'c' || c == 'M' || c == 'm')) state = dest;
-        else if (!ext && (c == 'B' || c == 'b')) state = box_menu;
-        else if (!ext && (c == 'X' || c == 'x')) state = chart, after_chart = question;
-        else if (!ext && (c == 'F' || c == 'f')) state = fill;
-        else if (!ext && (c == 'D' || c == 'd')) state = top;
+        if (!ext && c == 27)
+          state = top;
+        else if (!ext && (c == 'C' || c == 'c' || c == 'M' || c == 'm'))
+          state = dest;
+        else if (!ext && (c == 'B' || c == 'b'))
+          state = box_menu;
+        else if (!ext && (c == 'X' || c == 'x'))
+          state = chart, after_chart = question;
+        else if (!ext && (c == 'F' || c == 'f'))
+          state = fill;
+        else if (!ext && (c == 'D' || c == 'd'))
+          state = top;
         else if (!(arrow || is({"HOME", "END", "CTRL_LEFT", "CTRL_RIGHT"}) || (!ext && c == 9)))
           return where + " does nothing while a block is marked";
         break;
-      case fill:
-        state = top;
-        break;
+      case fill: state = top; break;
       case dest:
-        if (!ext && (c == 13 || c == 27)) state = top;
-        else if (!(arrow || is({"HOME", "END", "CTRL_LEFT", "CTRL_RIGHT"}))) return where + " does nothing there";
+        if (!ext && (c == 13 || c == 27))
+          state = top;
+        else if (!(arrow || is({"HOME", "END", "CTRL_LEFT", "CTRL_RIGHT"})))
+          return where + " does nothing there";
         break;
       case box_menu:
       case line_menu:
-        if (!ext && c == 27) state = top;
-        else if (!ext && c == 13) state = state == box_menu ? top : line;
-        else if (!is({"LEFT", "RIGHT"})) return where + " does nothing in the style menu";
+        if (!ext && c == 27)
+          state = top;
+        else if (!ext && c == 13)
+          state = state == box_menu ? top : line;
+        else if (!is({"LEFT", "RIGHT"}))
+          return where + " does nothing in the style menu";
         break;
       case line:
-        if (!ext && c == 27) state = top;
-        else if (is({"F2"})) state = chart, after_chart = line;
+        if (!ext && c == 27)
+          state = top;
+        else if (is({"F2"}))
+          state = chart, after_chart = line;
         else if (!(arrow || (!ext && (c == 'E' || c == 'e' || c == 'L' || c == 'l'))))
           return where + " does nothing in line drawing";
         break;
@@ -206,8 +234,8 @@ TEST(DemoMacro, ShippedMacroIsSound) {
   EXPECT_LT(seconds, 92);
   // It shows the second half of the painter too: the chart, a copied block,
   // a box, joining lines and a recoloured block.
-  for (const char* part : {"{F2}", "{F3}", "{F6}", "{F1}", "{F8}", "{ALTI}", "{ALTD}", "{INS}", "{CTRL_LEFT}",
-                           "{CTRL_RIGHT}", "{TAB}"})
+  for (const char* part : {"{F2}", "{F3}", "{F6}", "{F1}", "{F8}", "{ALTI}", "{ALTD}", "{INS}",
+                           "{CTRL_LEFT}", "{CTRL_RIGHT}", "{TAB}"})
     EXPECT_NE(bytes.find(part), std::string::npos) << part;
 }
 
@@ -217,10 +245,10 @@ TEST(DemoMacro, CheckerRefusesWhatWouldSpoilTheShow) {
   EXPECT_EQ(check(good + end), "");
   const char* faults[] = {
       "{DOWN}{INTERUPTOK}{PAUSE 0.50}Press any key{GETKEY}{CR}",  // INTERUPTOK not first
-      "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{CR}",           // no GETKEY
-      "{INTERUPTOK}{DOWN}{PAUSE 0.50}Hello{GETKEY}{CR}",           // no text asking for the key
+      "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{CR}",          // no GETKEY
+      "{INTERUPTOK}{DOWN}{PAUSE 0.50}Hello{GETKEY}{CR}",          // no text asking for the key
       "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{GETKEY}{CR}{GETKEY}x",
-      "{INTERUPTOK}{PAUSE 0.50}{DOWN}Press any key{GETKEY}{CR}",   // two commands in a row
+      "{INTERUPTOK}{PAUSE 0.50}{DOWN}Press any key{GETKEY}{CR}",  // two commands in a row
       "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{GETKEY}{CR}{F10}",
       "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{GETKEY}{CR}{PGDN}",
       "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{GETKEY}{CR}{F3}{RIGHT}Q",
@@ -232,10 +260,10 @@ TEST(DemoMacro, CheckerRefusesWhatWouldSpoilTheShow) {
       "{INTERUPTOK}{DOWN}{PAUSE 0.50}Press any key{GETKEY}{CR}{1}",
   };
   for (const char* f : faults) EXPECT_NE(check(std::string(f) + end), "") << f;
-  EXPECT_NE(check(good + "{ESC}Y"), "");                // the save question answered Yes
-  EXPECT_NE(check(good + "{ESC}Nx"), "");               // keys after leaving
+  EXPECT_NE(check(good + "{ESC}Y"), "");                       // the save question answered Yes
+  EXPECT_NE(check(good + "{ESC}Nx"), "");                      // keys after leaving
   EXPECT_NE(check(good + end.substr(0, end.size() - 1)), "");  // Esc but no N
-  EXPECT_NE(check(good + "{ESC}N" + end), "");          // leaves before the end
+  EXPECT_NE(check(good + "{ESC}N" + end), "");                 // leaves before the end
 }
 
 }  // namespace

@@ -46,10 +46,13 @@ struct ScreenFile {
   }
 };
 
-ScreenFile load(const std::string& name) { return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)}; }
+ScreenFile load(const std::string& name) {
+  return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)};
+}
 
 std::string where(int n, int r, int c) {
-  return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " + std::to_string(c);
+  return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " +
+         std::to_string(c);
 }
 
 // The framed windows of the painter's own file, as the painter shows them;
@@ -123,7 +126,9 @@ TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
     int letters = 0;
     for (int r = w.top + 1; r < w.bottom; ++r)
       for (int c = w.left + 1; c < w.right; ++c) letters += std::isalpha(f.ch(n, r, c)) != 0;
-    if (id != kNoteWindow) { EXPECT_GT(letters, 20) << w.name; }
+    if (id != kNoteWindow) {
+      EXPECT_GT(letters, 20) << w.name;
+    }
   }
   // Nothing of a window record lies outside its windows.
   EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}));
@@ -132,7 +137,9 @@ TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
       for (int c = 1; c <= 80; ++c) {
         bool in = false;
         for (PainterWindowId id : framed_windows()) in |= inside(kPainterWindows[id], n, r, c);
-        if (!in) { EXPECT_TRUE(f.blank(n, r, c)) << where(n, r, c); }
+        if (!in) {
+          EXPECT_TRUE(f.blank(n, r, c)) << where(n, r, c);
+        }
       }
 }
 
@@ -140,7 +147,10 @@ TEST_P(QorFile, PlacesThePainterWritesAreBlankInItsColours) {
   for (const Spot& s : kSpots)
     for (int c = s.left; c <= s.right; ++c) {
       EXPECT_TRUE(f.blank(s.record, s.row, c)) << s.use << " " << where(s.record, s.row, c);
-      if (s.colour) { EXPECT_EQ(f.at(s.record, s.row, c), colour() ? s.colour : s.bw) << s.use << " " << where(s.record, s.row, c); }
+      if (s.colour) {
+        EXPECT_EQ(f.at(s.record, s.row, c), colour() ? s.colour : s.bw)
+            << s.use << " " << where(s.record, s.row, c);
+      }
     }
   // Fields and the hint stand apart from their labels.
   EXPECT_TRUE(f.blank(1, 19, 14) && f.blank(1, 19, 41) && f.blank(1, 21, 14)) << "load fields";
@@ -174,7 +184,8 @@ TEST_P(QorFile, ColourChartShowsEveryPairWhereItsMarkerFramesIt) {
       int row = 2 * b + 3, col = 4 * fg + 5;
       expect_marker_cells(f, 9, row, col, 0x07);
       // Both files show each pair in itself: the chart is what gets typed.
-      for (int c = col - 1; c <= col + 1; ++c) EXPECT_EQ(f.at(9, row, c), b * 16 + fg) << where(9, row, c);
+      for (int c = col - 1; c <= col + 1; ++c)
+        EXPECT_EQ(f.at(9, row, c), b * 16 + fg) << where(9, row, c);
       EXPECT_FALSE(f.blank(9, row, col)) << where(9, row, col);
     }
   // The sample area, which the chart paints in the chosen colour, holds
@@ -202,7 +213,8 @@ TEST_P(QorFile, ReplacementChartsShowTheirColoursTwice) {
     for (int b = 0; b < 8; ++b) {
       int col = 4 * b + 25;
       expect_marker_cells(f, 15, row, col, 0x07);
-      for (int c = col - 1; c <= col + 1; ++c) EXPECT_EQ(f.at(15, row, c) >> 4, b) << where(15, row, c);
+      for (int c = col - 1; c <= col + 1; ++c)
+        EXPECT_EQ(f.at(15, row, c) >> 4, b) << where(15, row, c);
     }
   }
 }
@@ -225,13 +237,18 @@ TEST_P(QorFile, NoTextIsDrawnInItsOwnBackground) {
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
         if (f.blank(n, r, c)) continue;
-        bool sample = (n == 9 && r <= 17 && r % 2 == 1 && c >= 4 && c <= 66) || (n == 14 && (r == 9 || r == 17));
-        if (!sample) { EXPECT_NE(f.at(n, r, c) & 15, (f.at(n, r, c) >> 4) & 7) << where(n, r, c); }
+        bool sample = (n == 9 && r <= 17 && r % 2 == 1 && c >= 4 && c <= 66) ||
+                      (n == 14 && (r == 9 || r == 17));
+        if (!sample) {
+          EXPECT_NE(f.at(n, r, c) & 15, (f.at(n, r, c) >> 4) & 7) << where(n, r, c);
+        }
       }
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndBw, QorFile, ::testing::Values("QOR.SCR", "QOR.BW"),
-                         [](const auto& info) { return std::string(info.param) == "QOR.SCR" ? "Colour" : "Bw"; });
+                         [](const auto& info) {
+                           return std::string(info.param) == "QOR.SCR" ? "Colour" : "Bw";
+                         });
 
 // The help and reference pages are the manual: every key of the editing
 // loop, block mode, line drawing, the charts, the macro tokens and the
@@ -244,14 +261,24 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   for (PainterWindowId id : kReferencePages) ref += f.text(id);
   const std::string left = "Ctrl-\x1B", right = "Ctrl-\x1A";
   const std::vector<std::string> keys = {
-      "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Home", "End", "PgUp", "PgDn",
-      "Ins", "Del", "Alt-W", "Alt-I", "Alt-D", "Alt-F", "Alt-X", "Alt-C", "Alt-B", "Alt-M", "Alt-F9",
-      "Alt-F10", left, right, "Backspace", "Enter", "Ctrl-P", "Esc", "Tab", "screen.fil", "macro.dat",
-      "qor [FILE [N]] [/B] [/S] [/M]", "-b", "-s", "-m",
-      "{F1}", "{F10}", "{HOME}", "{UP}", "{PGUP}", "{LEFT}", "{RIGHT}", "{END}", "{DOWN}", "{PGDN}",
-      "{INS}", "{DEL}", "{CTRL_LEFT}", "{CTRL_RIGHT}", "{ALTW}", "{ALTI}", "{ALTD}", "{ALTF}",
-      "{ALTC}", "{ALTB}", "{CR}", "{TAB}", "{ESC}", "{CTRL_P}", "{BACKSPACE}", "{INTERUPTOK}",
-      "{GETKEY}", "{PAUSE", "\\{", "\\\\"};
+      "F1",           "F2",         "F3",        "F4",
+      "F5",           "F6",         "F7",        "F8",
+      "F9",           "F10",        "Home",      "End",
+      "PgUp",         "PgDn",       "Ins",       "Del",
+      "Alt-W",        "Alt-I",      "Alt-D",     "Alt-F",
+      "Alt-X",        "Alt-C",      "Alt-B",     "Alt-M",
+      "Alt-F9",       "Alt-F10",    left,        right,
+      "Backspace",    "Enter",      "Ctrl-P",    "Esc",
+      "Tab",          "screen.fil", "macro.dat", "qor [FILE [N]] [/B] [/S] [/M]",
+      "-b",           "-s",         "-m",        "{F1}",
+      "{F10}",        "{HOME}",     "{UP}",      "{PGUP}",
+      "{LEFT}",       "{RIGHT}",    "{END}",     "{DOWN}",
+      "{PGDN}",       "{INS}",      "{DEL}",     "{CTRL_LEFT}",
+      "{CTRL_RIGHT}", "{ALTW}",     "{ALTI}",    "{ALTD}",
+      "{ALTF}",       "{ALTC}",     "{ALTB}",    "{CR}",
+      "{TAB}",        "{ESC}",      "{CTRL_P}",  "{BACKSPACE}",
+      "{INTERUPTOK}", "{GETKEY}",   "{PAUSE",    "\\{",
+      "\\\\"};
   for (const std::string& k : keys) {
     EXPECT_NE(help.find(k), std::string::npos) << "help pages lack " << k;
     EXPECT_NE(ref.find(k), std::string::npos) << "reference pages lack " << k;
@@ -262,14 +289,18 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   EXPECT_NE(help.find("Type Exit to return to"), std::string::npos);
   // Page numbers in the top frames, in the order the painter shows them.
   for (int page = 1; page <= 8; ++page)
-    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 8"), std::string::npos)
+    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 8"),
+              std::string::npos)
         << "help page " << page;
   for (int page = 1; page <= 5; ++page)
-    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 5"), std::string::npos)
+    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 5"),
+              std::string::npos)
         << "reference page " << page;
   // Every message window names the key that goes on.
   for (PainterWindowId id : framed_windows())
-    if (is_message(id)) { EXPECT_NE(f.text(id).find("ny key"), std::string::npos) << kPainterWindows[id].name; }
+    if (is_message(id)) {
+      EXPECT_NE(f.text(id).find("ny key"), std::string::npos) << kPainterWindows[id].name;
+    }
 }
 
 // A PAUSE number counts only when it fills the name's last five places;
@@ -281,7 +312,8 @@ TEST(QorManual, MacroPagesExplainThePauseNumberAndTheMenuItsDigits) {
     std::string help8 = f.text(kHelpPage8Window), ref5 = f.text(kReferencePage5Window);
     EXPECT_NE(help8.find("last five places"), std::string::npos) << name;
     EXPECT_NE(help8.find("{PAUSE    2}"), std::string::npos) << name;
-    EXPECT_NE(help8.find("{PAUSE 2}"), std::string::npos) << name << ": the short form that waits nothing";
+    EXPECT_NE(help8.find("{PAUSE 2}"), std::string::npos)
+        << name << ": the short form that waits nothing";
     EXPECT_NE(ref5.find("5 places: {PAUSE    2}"), std::string::npos) << name;
     EXPECT_NE(f.text(kLineStyleMenuWindow).find("1-9 or 0 (for 10)"), std::string::npos) << name;
   }
@@ -291,8 +323,10 @@ TEST(QorManual, MacroPagesExplainThePauseNumberAndTheMenuItsDigits) {
 // is checked against the documented rule, not against itself.
 uint8_t bw_rule(uint8_t a) {
   int bg = (a >> 4) & 7, fg = a & 15;
-  uint8_t out = bg == 1 ? (fg >= 8 ? 0x1F : 0x17)
-                : bg == 0 ? (fg == 0 ? 0x00 : fg >= 8 ? 0x0F : 0x07)
+  uint8_t out = bg == 1   ? (fg >= 8 ? 0x1F : 0x17)
+                : bg == 0 ? (fg == 0   ? 0x00
+                             : fg >= 8 ? 0x0F
+                                       : 0x07)
                           : 0x70;
   return out | (a & 0x80);
 }

@@ -37,18 +37,23 @@ struct ScreenFile {
   bool blank(int n, int r, int c) const { return ch(n, r, c) == ' ' || ch(n, r, c) == 0; }
 };
 
-ScreenFile load(const char* name) { return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)}; }
+ScreenFile load(const char* name) {
+  return {read_file(std::string(VEMRA_TEST_DATADIR) + "/" + name)};
+}
 
 std::string where(int n, int r, int c) {
-  return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " + std::to_string(c);
+  return "record " + std::to_string(n) + ", row " + std::to_string(r) + ", column " +
+         std::to_string(c);
 }
 
 // The rule of data/README.md, written out again here so that the build's
 // output is checked against the documented rule, not against itself.
 uint8_t bw_rule(uint8_t a) {
   int bg = (a >> 4) & 7, fg = a & 15;
-  uint8_t out = bg == 1 ? (fg >= 8 ? 0x1F : 0x17)
-                : bg == 0 ? (fg == 0 ? 0x00 : fg >= 8 ? 0x0F : 0x07)
+  uint8_t out = bg == 1   ? (fg >= 8 ? 0x1F : 0x17)
+                : bg == 0 ? (fg == 0   ? 0x00
+                             : fg >= 8 ? 0x0F
+                                       : 0x07)
                           : 0x70;
   return out | (a & 0x80);
 }
@@ -88,7 +93,8 @@ void expect_framed(const ScreenFile& f, int n, int top, int left, int bottom, in
     EXPECT_TRUE(is_vertical(f.ch(n, r, left))) << where(n, r, left);
     EXPECT_TRUE(is_vertical(f.ch(n, r, right))) << where(n, r, right);
   }
-  for (int c = left + 1; c < right; ++c) EXPECT_TRUE(is_horizontal(f.ch(n, bottom, c))) << where(n, bottom, c);
+  for (int c = left + 1; c < right; ++c)
+    EXPECT_TRUE(is_horizontal(f.ch(n, bottom, c))) << where(n, bottom, c);
   EXPECT_TRUE(is_horizontal(f.ch(n, top, left + 1))) << where(n, top, left + 1);
 }
 
@@ -119,7 +125,9 @@ TEST_P(DataRecords, TitleLettersStayInTheirBlocksOnBlue) {
     bool inside = false;
     for (auto& b : blocks) inside |= c >= b[0] && c <= b[1];
     for (int r = 3; r <= 10; ++r)
-      if (!inside) { EXPECT_TRUE(f.blank(1, r, c)) << where(1, r, c); }
+      if (!inside) {
+        EXPECT_TRUE(f.blank(1, r, c)) << where(1, r, c);
+      }
   }
   for (auto& b : blocks) {
     int cells = 0;
@@ -146,7 +154,9 @@ TEST_P(DataRecords, MenuRowsCarryTheSixItemsOnBlue) {
       ASSERT_EQ(f.bg(3, r, c), 1) << where(3, r, c);
       if (colour()) {
         // Readable on blue and under the bar's magenta.
-        if (!f.blank(3, r, c)) { EXPECT_TRUE(f.fg(3, r, c) != 1 && f.fg(3, r, c) != 5) << where(3, r, c); }
+        if (!f.blank(3, r, c)) {
+          EXPECT_TRUE(f.fg(3, r, c) != 1 && f.fg(3, r, c) != 5) << where(3, r, c);
+        }
       } else {
         // Black and white: the bar leaves 17h behind, so that is how the row starts.
         EXPECT_EQ(f.at(3, r, c), 0x17) << where(3, r, c);
@@ -221,7 +231,8 @@ TEST_P(DataRecords, MovingBlockRoundKeepsEverythingOutsideItsTrack) {
     }
   }
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) EXPECT_FALSE(cell_changed(r, c)) << where(8, r, c) << " after a round";
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_FALSE(cell_changed(r, c)) << where(8, r, c) << " after a round";
   pc::install_backend(nullptr, pc::Settings{});
 }
 
@@ -260,7 +271,9 @@ TEST_P(DataRecords, CreditsLieInRows1To19Columns3To78OnBlue) {
       // 6-75 once the credits stand on rows 5-23), only the frame outside.
       bool frame = r == 1 || r == 19 || c == 3 || c == 78;
       bool flashed = r >= 2 && r <= 18 && c >= 6 && c <= 75;
-      if (!frame && !flashed) { EXPECT_TRUE(f.blank(24, r, c)) << where(24, r, c); }
+      if (!frame && !flashed) {
+        EXPECT_TRUE(f.blank(24, r, c)) << where(24, r, c);
+      }
     }
   int letters = 0;
   for (int r = 2; r <= 18; ++r)
@@ -273,17 +286,20 @@ TEST_P(DataRecords, FormFieldCellsHoldNoLabelText) {
     int row, col, len;
     const char* mask;
   };
-  const Field fields[] = {{5, 13, 30, ""},  {7, 13, 30, ""},  {9, 13, 18, ""},
-                          {9, 39, 2, ""},   {9, 52, 5, ""},   {11, 13, 14, "(###)-###-####"},
-                          {11, 46, 11, "$"}, {14, 20, 8, "##/##/##"}, {14, 47, 4, ""}};
+  const Field fields[] = {
+      {5, 13, 30, ""},   {7, 13, 30, ""},         {9, 13, 18, ""},
+      {9, 39, 2, ""},    {9, 52, 5, ""},          {11, 13, 14, "(###)-###-####"},
+      {11, 46, 11, "$"}, {14, 20, 8, "##/##/##"}, {14, 47, 4, ""}};
   for (const Field& fl : fields) {
     for (int i = 0; i < fl.len; ++i) {
       int c = fl.col + i;
       uint8_t ch = f.ch(11, fl.row, c);
       std::string mask = fl.mask;
       bool ok = ch == ' ' || ch == kFill;
-      if (mask == "$") ok |= (ch >= '0' && ch <= '9') || ch == '.' || ch == ',';
-      else if (i < static_cast<int>(mask.size()) && mask[i] != '#') ok |= ch == static_cast<uint8_t>(mask[i]);
+      if (mask == "$")
+        ok |= (ch >= '0' && ch <= '9') || ch == '.' || ch == ',';
+      else if (i < static_cast<int>(mask.size()) && mask[i] != '#')
+        ok |= ch == static_cast<uint8_t>(mask[i]);
       EXPECT_TRUE(ok) << where(11, fl.row, c) << " holds " << int(ch);
     }
     // Labels stand beside the fields, not against them.
@@ -293,7 +309,8 @@ TEST_P(DataRecords, FormFieldCellsHoldNoLabelText) {
   // Each field has a label on its row, to its left.
   for (const Field& fl : fields) {
     int left = 0;
-    for (int c = fl.col - 2; c >= 2 && c >= fl.col - 16; --c) left += std::isalpha(f.ch(11, fl.row, c)) != 0;
+    for (int c = fl.col - 2; c >= 2 && c >= fl.col - 16; --c)
+      left += std::isalpha(f.ch(11, fl.row, c)) != 0;
     EXPECT_GE(left, 3) << "no label left of the field at " << where(11, fl.row, fl.col);
   }
   // The prompt bar (row 19, columns 10-59, on black) and the row the program
@@ -307,12 +324,16 @@ TEST_P(DataRecords, NoTextIsDrawnInItsOwnBackground) {
     if (n == 22 && colour()) continue;  // the colour chart shows every pair on purpose
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c)
-        if (!f.blank(n, r, c)) { EXPECT_NE(f.fg(n, r, c), f.bg(n, r, c) & 7) << where(n, r, c); }
+        if (!f.blank(n, r, c)) {
+          EXPECT_NE(f.fg(n, r, c), f.bg(n, r, c) & 7) << where(n, r, c);
+        }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourAndBw, DataRecords, ::testing::Values("vemra.scr", "vemra.bw"),
-                         [](const auto& info) { return std::string(info.param) == "vemra.scr" ? "Colour" : "Bw"; });
+                         [](const auto& info) {
+                           return std::string(info.param) == "vemra.scr" ? "Colour" : "Bw";
+                         });
 
 TEST(DataFiles, BwIsTheColourFileByTheRuleExceptTheOverrides) {
   ScreenFile colour = load("vemra.scr"), bw = load("vemra.bw");
@@ -325,14 +346,20 @@ TEST(DataFiles, BwIsTheColourFileByTheRuleExceptTheOverrides) {
     int differ = 0;
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
-        bool same = bw.ch(n, r, c) == colour.ch(n, r, c) && bw.at(n, r, c) == bw_rule(colour.at(n, r, c));
+        bool same =
+            bw.ch(n, r, c) == colour.ch(n, r, c) && bw.at(n, r, c) == bw_rule(colour.at(n, r, c));
         differ += !same;
-        if (!overridden.count(n)) { EXPECT_TRUE(same) << where(n, r, c); }
+        if (!overridden.count(n)) {
+          EXPECT_TRUE(same) << where(n, r, c);
+        }
         // Overrides keep to the black-and-white attributes too.
         uint8_t a = bw.at(n, r, c) & 0x7F;
-        EXPECT_TRUE(a == 0x00 || a == 0x07 || a == 0x0F || a == 0x17 || a == 0x1F || a == 0x70) << where(n, r, c);
+        EXPECT_TRUE(a == 0x00 || a == 0x07 || a == 0x0F || a == 0x17 || a == 0x1F || a == 0x70)
+            << where(n, r, c);
       }
-    if (overridden.count(n)) { EXPECT_GT(differ, 0) << "override of record " << n << " changes nothing"; }
+    if (overridden.count(n)) {
+      EXPECT_GT(differ, 0) << "override of record " << n << " changes nothing";
+    }
   }
 }
 

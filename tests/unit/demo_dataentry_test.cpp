@@ -56,9 +56,9 @@ class FormTest : public DemoTest {
 
 TEST_F(FormTest, KeysThatEndAFieldMoveToTheNextAndUpToThePrevious) {
   int16_t result = -1;
-  auto fields = visit({letter('a'),                                   // introduction
+  auto fields = visit({letter('a'),                                        // introduction
                        k::enter, k::tab, k::ctrl_enter, k::down, k::pgup,  // 1-5
-                       k::pgdn, k::down, k::f1, k::enter,                   // 6-9
+                       k::pgdn, k::down, k::f1, k::enter,                  // 6-9
                        k::up, k::up, k::f10, letter('q')},
                       &result);
   const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 9, 8, 0};
@@ -218,7 +218,10 @@ TEST_F(FormTest, ValuesAreStoredAndShownOnASecondVisit) {
     EXPECT_EQ("NY", text_of(s, 9, 39, 40));
     EXPECT_EQ("12345", text_of(s, 9, 52, 56));
     EXPECT_EQ("(555)-123-4567", text_of(s, 11, 13, 26));
-    EXPECT_EQ("\x16\x16" "1,234.56 ", text_of(s, 11, 46, 56));
+    EXPECT_EQ(
+        "\x16\x16"
+        "1,234.56 ",
+        text_of(s, 11, 46, 56));
     EXPECT_EQ("07/04/89", text_of(s, 14, 20, 27));
     EXPECT_EQ("AB1\x16", text_of(s, 14, 47, 50));
     EXPECT_EQ(0x1F, s[(14 - 1) * 160 + (50 - 1) * 2 + 1]) << "fields drawn white on blue";

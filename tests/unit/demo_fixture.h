@@ -19,9 +19,9 @@ namespace vemra::test {
 using Screen = std::vector<uint8_t>;
 
 struct Shot {
-  bool poll;       // taken when the program looked for a key (else on a clock read)
-  bool blocking;   // the program waits for a key
-  uint64_t ns;     // emulated time
+  bool poll;      // taken when the program looked for a key (else on a clock read)
+  bool blocking;  // the program waits for a key
+  uint64_t ns;    // emulated time
   Screen screen;
   pc::CursorState cursor;
 };
@@ -102,8 +102,9 @@ inline std::string region_diff(const Screen& screen, const Screen& rec, int top,
       int sr = row + r - top, sc = col + c - left;
       if (cell_at(screen, sr, sc) != cell_at(rec, r, c)) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "screen row %d col %d is %04X, expected %04X (record row %d col %d)",
-                      sr, sc, cell_at(screen, sr, sc), cell_at(rec, r, c), r, c);
+        std::snprintf(buf, sizeof buf,
+                      "screen row %d col %d is %04X, expected %04X (record row %d col %d)", sr, sc,
+                      cell_at(screen, sr, sc), cell_at(rec, r, c), r, c);
         return buf;
       }
     }

@@ -27,8 +27,8 @@ TEST_F(DemoTest, ShippedFilesCarryAWholeRunThroughEveryItem) {
     for (const auto& key : ks) keys().add_key(key.character, key.scan, seconds_ns(t += gap));
   };
   at({letter('c'), letter('n')});
-  at({letter('x')}, 3.0);   // ends the colour cycle
-  at({letter('x')}, 5.0);   // dismisses record 2
+  at({letter('x')}, 3.0);  // ends the colour cycle
+  at({letter('x')}, 5.0);  // dismisses record 2
   at({letter('t'), letter('x'), letter('m'), letter('x')});
   // Screen tour: three screens, six pages, record 13.
   at({letter('s'), letter('a'), letter('a'), letter('a'), letter('a'), letter('a'), letter('a'),

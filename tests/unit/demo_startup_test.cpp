@@ -34,17 +34,61 @@ struct StartCase {
 
 TEST_F(DemoTest, StartUpAnswersSetFileBarAndPainterArgs) {
   const std::vector<StartCase> cases = {
-      {"lower c after ignored keys, then n", false,
+      {"lower c after ignored keys, then n",
+       false,
        {letter('x'), letter('X'), k::enter, k::f1, letter('c'), letter('q'), letter('n')},
-       "vemra.scr", {"", "/M", "", ""}, 0, 5, 15, kColourQuestion + "C", kFlickerQuestion + "N", 0},
-      {"b then y", false, {letter('b'), letter('y')}, "vemra.bw", {"", "/M", "/B", "/S"}, 1, 7, 0,
-       kColourQuestion + "B", kFlickerQuestion + "Y", 0},
-      {"C then Y", false, {letter('C'), letter('Y')}, "vemra.scr", {"", "/M", "", "/S"}, 1, 5, 15,
-       kColourQuestion + "C", kFlickerQuestion + "Y", 0},
-      {"monochrome adapter: B, no flicker question", true, {letter('B'), letter('y')}, "vemra.bw",
-       {"", "/M", "/B", ""}, 0, 7, 0, kColourQuestion + "B", "", 1},
-      {"monochrome adapter: c", true, {letter('c'), letter('y')}, "vemra.scr", {"", "/M", "", ""},
-       0, 5, 15, kColourQuestion + "C", "", 1},
+       "vemra.scr",
+       {"", "/M", "", ""},
+       0,
+       5,
+       15,
+       kColourQuestion + "C",
+       kFlickerQuestion + "N",
+       0},
+      {"b then y",
+       false,
+       {letter('b'), letter('y')},
+       "vemra.bw",
+       {"", "/M", "/B", "/S"},
+       1,
+       7,
+       0,
+       kColourQuestion + "B",
+       kFlickerQuestion + "Y",
+       0},
+      {"C then Y",
+       false,
+       {letter('C'), letter('Y')},
+       "vemra.scr",
+       {"", "/M", "", "/S"},
+       1,
+       5,
+       15,
+       kColourQuestion + "C",
+       kFlickerQuestion + "Y",
+       0},
+      {"monochrome adapter: B, no flicker question",
+       true,
+       {letter('B'), letter('y')},
+       "vemra.bw",
+       {"", "/M", "/B", ""},
+       0,
+       7,
+       0,
+       kColourQuestion + "B",
+       "",
+       1},
+      {"monochrome adapter: c",
+       true,
+       {letter('c'), letter('y')},
+       "vemra.scr",
+       {"", "/M", "", ""},
+       0,
+       5,
+       15,
+       kColourQuestion + "C",
+       "",
+       1},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -83,8 +127,8 @@ TEST_F(DemoTest, WaitKeyGivesZeroForEscapeAndSignedCodes) {
     pc::ScriptedKey key;
     int16_t result;
   } cases[] = {
-      {k::esc, 0},           {letter('a'), 97},  {k::f1, 59}, {k::up, 72},
-      {{200, 0}, -56},       {{0, 27}, 0},       {k::ctrl_pgup, -124},
+      {k::esc, 0},     {letter('a'), 97}, {k::f1, 59},          {k::up, 72},
+      {{200, 0}, -56}, {{0, 27}, 0},      {k::ctrl_pgup, -124},
   };
   last_key = 555;
   for (const auto& c : cases) {
@@ -139,8 +183,8 @@ TEST_F(DemoTest, MenuBarMovesAndWrapsInColour) {
       if (row == expected[i]) continue;
       // Rows not yet visited keep the record's attributes; rows the bar
       // left get background 1 under their own foreground.
-      bool visited = (i >= 1 && (row == 8 || row == 18)) || (i >= 3 && row == 10) ||
-                     (i >= 6 && row == 12);
+      bool visited =
+          (i >= 1 && (row == 8 || row == 18)) || (i >= 3 && row == 10) || (i >= 6 && row == 12);
       for (int c = 28; c <= 51; ++c) {
         uint8_t old = attr_at(rec, row, c);
         uint8_t want = visited ? static_cast<uint8_t>(0x10 | (old & 0x0F)) : old;

@@ -48,11 +48,10 @@ TEST_F(DemoTest, TitleColourPhasesRunUntilAKey) {
   const Screen& rec = colour_[1];
   Screen row25 = t[0].screen;  // never shown by the title until the end
   const int none[3] = {0, 0, 0};
-  std::vector<Screen> expected = {painted(rec, none),        painted(rec, kPhase[0]),
-                                  painted(rec, kPhase[1]),   painted(rec, kPhase[2]),
-                                  painted(rec, kPhase[3]),   painted(rec, kPhase[4]),
-                                  painted(rec, kPhase[4]),   painted(rec, kPhase[0]),
-                                  painted(rec, kPhase[1])};
+  std::vector<Screen> expected = {
+      painted(rec, none),      painted(rec, kPhase[0]), painted(rec, kPhase[1]),
+      painted(rec, kPhase[2]), painted(rec, kPhase[3]), painted(rec, kPhase[4]),
+      painted(rec, kPhase[4]), painted(rec, kPhase[0]), painted(rec, kPhase[1])};
   for (size_t i = 0; i < expected.size() && i < t.size() - 1; ++i) {
     SCOPED_TRACE("key test " + std::to_string(i));
     EXPECT_EQ("", same_rows(t[i].screen, expected[i], 1, 24));

@@ -115,7 +115,8 @@ class ShippedTourTest : public DemoTest {
 TEST_F(ShippedTourTest, PainterPlaysTheShippedMacroAndTheTourComesBackToTheMenu) {
   const std::string data = VEMRA_TEST_DATADIR;
   for (const char* f : {"vemra.scr", "QOR.SCR", "macro.dat"})
-    ASSERT_FALSE(read_file(data + "/" + f).empty()) << "no " << f << " in the data directory " << data;
+    ASSERT_FALSE(read_file(data + "/" + f).empty())
+        << "no " << f << " in the data directory " << data;
   const Screen scr = read_file(data + "/vemra.scr");
   ASSERT_EQ(26u * 4000u, scr.size());
   auto record = [&scr](int n) {
@@ -123,9 +124,7 @@ TEST_F(ShippedTourTest, PainterPlaysTheShippedMacroAndTheTourComesBackToTheMenu)
   };
 
   TourDriver& d = *driver_;
-  auto when = [&d](const char* text) {
-    return [&d, text](bool) { return d.showing(text); };
-  };
+  auto when = [&d](const char* text) { return [&d, text](bool) { return d.showing(text); }; };
   auto at_wait = [](bool blocking) { return blocking; };
 
   // What the show and the tour showed, noted as the screen changes.
@@ -169,7 +168,8 @@ TEST_F(ShippedTourTest, PainterPlaysTheShippedMacroAndTheTourComesBackToTheMenu)
   // Back in the menu after the painter, waiting for a key: E ends the program.
   d.steps.push_back({"exit",
                      [&](bool blocking) {
-                       menu_after_painter = blocking && !last_picture.empty() && d.showing("Main menu");
+                       menu_after_painter =
+                           blocking && !last_picture.empty() && d.showing("Main menu");
                        return menu_after_painter;
                      },
                      letter('e')});

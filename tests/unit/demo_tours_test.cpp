@@ -79,7 +79,8 @@ TEST_F(DemoTest, ScreenTourEscape) {
       {"record 13",
        {letter('a'), letter('a'), letter('a'), letter('x'), letter('x'), letter('x'), letter('x'),
         letter('x'), letter('x'), k::esc},
-       -1, 13},
+       -1,
+       13},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -188,7 +189,8 @@ TEST_F(VideoTourTest, BlockBoxesAndLetters) {
     const Screen& s = t[i].screen;
     for (int r = 13; r <= 17; ++r) {
       for (int c = 7; c <= 25; ++c)
-        ASSERT_EQ((bg << 4) | (attr_at(rec9, r, c) & 0x0F), attr_at(s, r, c)) << n << " " << r << "," << c;
+        ASSERT_EQ((bg << 4) | (attr_at(rec9, r, c) & 0x0F), attr_at(s, r, c))
+            << n << " " << r << "," << c;
       for (int c = 30; c <= 48; ++c)
         ASSERT_EQ((attr_at(rec9, r, c) & 0xF0) | fg, attr_at(s, r, c)) << n << " " << r << "," << c;
       for (int c = 53; c <= 71; ++c)

@@ -12,8 +12,8 @@ namespace {
 
 namespace k = pc::keys;
 constexpr char kFill = 22;
-constexpr int kRow = 10, kCol = 21;  // field start
-constexpr uint8_t kFieldAttr = 0x1E;  // yellow on blue
+constexpr int kRow = 10, kCol = 21;    // field start
+constexpr uint8_t kFieldAttr = 0x1E;   // yellow on blue
 constexpr uint8_t kPromptAttr = 0x4F;  // white on red
 
 std::string fills(int n) { return std::string(static_cast<size_t>(n), kFill); }
@@ -99,13 +99,13 @@ TEST_F(FieldTest, FinishingBlanksFillTrimsAndEmptiesUntouchedMask) {
     const char* result;
   };
   const std::vector<Case> cases = {
-      {"", 14, "(###)-###-####", "", ""},        // untouched: not its literals
-      {"", 8, "##/##/##", "1", "1 /  /"},        // touched: literals stay
-      {"", 30, "", "John", "John"},              // no fill characters come back
-      {"", 30, "", "Jo  hn", "Jo  hn"},          // inner blanks stay
-      {"old text", 10, "", "", "old text"},      // no mask: the starting value
-      {"too long value", 5, "", "", "too l"},    // cut to the field
-      {"", 4, "-", "", ""},                      // only a literal and blank slots
+      {"", 14, "(###)-###-####", "", ""},      // untouched: not its literals
+      {"", 8, "##/##/##", "1", "1 /  /"},      // touched: literals stay
+      {"", 30, "", "John", "John"},            // no fill characters come back
+      {"", 30, "", "Jo  hn", "Jo  hn"},        // inner blanks stay
+      {"old text", 10, "", "", "old text"},    // no mask: the starting value
+      {"too long value", 5, "", "", "too l"},  // cut to the field
+      {"", 4, "-", "", ""},                    // only a literal and blank slots
   };
   for (const auto& c : cases) {
     SetUp();
@@ -164,11 +164,17 @@ TEST_F(FieldTest, CursorKeys) {
       {"end on empty", "", "", {k::end}, 1},
       {"end after four letters", "abcd", "", {k::end}, 5},
       {"end counts literals", "", phone, {k::end}, 11},
-      {"right to length + 1", "abcde", "", {k::right, k::right, k::right, k::right, k::right,
-                                             k::right}, 6},
+      {"right to length + 1",
+       "abcde",
+       "",
+       {k::right, k::right, k::right, k::right, k::right, k::right},
+       6},
       {"left stops at 1", "abc", "", {k::right, k::left, k::left, k::left}, 1},
-      {"left over literals", "(555)-123-4567", phone, {k::end, k::left, k::left, k::left,
-                                                       k::left, k::left}, 9},
+      {"left over literals",
+       "(555)-123-4567",
+       phone,
+       {k::end, k::left, k::left, k::left, k::left, k::left},
+       9},
       {"home", "abc", "", {k::right, k::right, k::home}, 1},
       {"home on mask skips literal", "", phone, {k::right, k::home}, 2},
   };
@@ -227,26 +233,79 @@ TEST_F(FieldTest, DeleteInsertAndClearToEnd) {
   const std::vector<Case> cases = {
       {"del shortens the value", "ABC", 3, "", {k::del}, "BC" + fills(1), "BC", 1},
       {"del twice", "ABC", 3, "", {k::del, k::del}, "C" + fills(2), "C", 1},
-      {"del past the end does nothing", "AB", 3, "", {k::right, k::right, k::right, k::del},
-       "AB" + fills(1), "AB" + fills(1), 4},
-      {"del stops at a literal", "12/34/56", 8, "##/##/##", {k::del},
-       "2" + fills(1) + "/34/56", "2" + fills(1) + "/34/56", 1},
-      {"ins drops the run's last", "12/34/56", 8, "##/##/##", {k::right, k::right, k::ins},
-       "12/" + fills(1) + "3/56", "12/" + fills(1) + "3/56", 4},
-      {"ins in a free field", "ABC", 5, "", {k::ins}, fills(1) + "ABC" + fills(1),
-       fills(1) + "ABC" + fills(1), 1},
-      {"ins at length + 1 does nothing", "ABC", 3, "", {k::right, k::right, k::right, k::ins},
-       "ABC", "ABC", 4},
-      {"ins after a shortening del", "ABC", 3, "", {k::del, k::ins}, fills(1) + "BC",
-       fills(1) + "BC", 1},
-      {"ctrl-end clears slots only", "(555)-123-4567", 14, "(###)-###-####",
-       {k::right, k::right, k::right, k::ctrl_end}, "(555)-" + fills(3) + "-" + fills(4),
-       "(555)-" + fills(3) + "-" + fills(4), 7},
-      {"ctrl-end in a free field", "ABCDE", 5, "", {k::right, k::right, k::ctrl_end},
-       "AB" + fills(3), "AB" + fills(3), 3},
+      {"del past the end does nothing",
+       "AB",
+       3,
+       "",
+       {k::right, k::right, k::right, k::del},
+       "AB" + fills(1),
+       "AB" + fills(1),
+       4},
+      {"del stops at a literal",
+       "12/34/56",
+       8,
+       "##/##/##",
+       {k::del},
+       "2" + fills(1) + "/34/56",
+       "2" + fills(1) + "/34/56",
+       1},
+      {"ins drops the run's last",
+       "12/34/56",
+       8,
+       "##/##/##",
+       {k::right, k::right, k::ins},
+       "12/" + fills(1) + "3/56",
+       "12/" + fills(1) + "3/56",
+       4},
+      {"ins in a free field",
+       "ABC",
+       5,
+       "",
+       {k::ins},
+       fills(1) + "ABC" + fills(1),
+       fills(1) + "ABC" + fills(1),
+       1},
+      {"ins at length + 1 does nothing",
+       "ABC",
+       3,
+       "",
+       {k::right, k::right, k::right, k::ins},
+       "ABC",
+       "ABC",
+       4},
+      {"ins after a shortening del",
+       "ABC",
+       3,
+       "",
+       {k::del, k::ins},
+       fills(1) + "BC",
+       fills(1) + "BC",
+       1},
+      {"ctrl-end clears slots only",
+       "(555)-123-4567",
+       14,
+       "(###)-###-####",
+       {k::right, k::right, k::right, k::ctrl_end},
+       "(555)-" + fills(3) + "-" + fills(4),
+       "(555)-" + fills(3) + "-" + fills(4),
+       7},
+      {"ctrl-end in a free field",
+       "ABCDE",
+       5,
+       "",
+       {k::right, k::right, k::ctrl_end},
+       "AB" + fills(3),
+       "AB" + fills(3),
+       3},
       {"typing after length + 1 ignored", "ABC", 3, "", {k::end, {'x', 45}}, "ABC", "ABC", 4},
-      {"typing past a gap left by del", "ABCD", 4, "", {k::del, k::del, k::end, k::right,
-       {'x', 45}}, "CD" + fills(1) + "x", "CD" + fills(1) + "x", 5},
+      {"typing past a gap left by del",
+       "ABCD",
+       4,
+       "",
+       {k::del, k::del, k::end, k::right, {'x', 45}},
+       "CD" + fills(1) + "x",
+       "CD" + fills(1) + "x",
+       5},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -275,10 +334,9 @@ TEST_F(FieldTest, ResultKeys) {
     int16_t result;
   };
   const std::vector<Case> cases = {
-      {k::esc, 27},   {k::tab, 9},          {k::enter, 13},     {k::ctrl_enter, 10},
-      {k::up, 72},    {k::down, 80},        {k::pgup, 73},      {k::pgdn, 81},
-      {k::f1, 59},    {k::f10, 68},         {k::shift_tab, 15}, {k::ctrl_pgup, -124},
-      {{0, 255}, -1},
+      {k::esc, 27},       {k::tab, 9},          {k::enter, 13}, {k::ctrl_enter, 10}, {k::up, 72},
+      {k::down, 80},      {k::pgup, 73},        {k::pgdn, 81},  {k::f1, 59},         {k::f10, 68},
+      {k::shift_tab, 15}, {k::ctrl_pgup, -124}, {{0, 255}, -1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -293,9 +351,9 @@ TEST_F(FieldTest, ResultKeys) {
 
 TEST_F(FieldTest, ControlAndHighCodesAreIgnored) {
   char value[16] = "";
-  keys().add_key(1, 30);     // Ctrl-A
-  keys().add_key(200, 0);    // a code above 127
-  keys().add_key(127, 14);   // still typed: 32-127
+  keys().add_key(1, 30);    // Ctrl-A
+  keys().add_key(200, 0);   // a code above 127
+  keys().add_key(127, 14);  // still typed: 32-127
   keys().type_text("z");
   add({k::enter});
   EXPECT_EQ(run(value, 5), 13);
@@ -308,8 +366,8 @@ TEST_F(FieldTest, OverlongPromptMaskAndFieldAreCutTo80) {
   std::vector<char> value(200, 0);
   keys().type_text("12");
   add({k::enter});
-  int16_t r = input_field(value.data(), " ", 1, 1, 100, long_prompt.c_str(), 2, 1, 120, 7, 0,
-                          7, 0, kFill, long_mask.c_str());
+  int16_t r = input_field(value.data(), " ", 1, 1, 100, long_prompt.c_str(), 2, 1, 120, 7, 0, 7, 0,
+                          kFill, long_mask.c_str());
   EXPECT_EQ(r, 13);
   EXPECT_STREQ(value.data(), "12");
   // An 80-wide prompt bar fills row 1 and nothing of row 2 before the field.

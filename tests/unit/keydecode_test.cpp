@@ -13,8 +13,8 @@ using pc::PcKey;
 
 std::vector<PcKey> decode_all(const std::string& bytes, bool at_end = true) {
   std::vector<PcKey> keys;
-  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                at_end, &keys);
+  size_t used =
+      pc::decode_keys(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at_end, &keys);
   EXPECT_EQ(used, bytes.size()) << "bytes left over";
   return keys;
 }
@@ -89,15 +89,33 @@ const KeyCase kKeys[] = {
     {"Shift-Tab", "\x1b[Z", 0, 15},
     {"Alt-W", "\x1bw", 0, 17},
     {"Alt-I", "\x1bi", 0, 23},
-    {"Alt-D", "\x1b" "d", 0, 32},
-    {"Alt-F", "\x1b" "f", 0, 33},
+    {"Alt-D",
+     "\x1b"
+     "d",
+     0, 32},
+    {"Alt-F",
+     "\x1b"
+     "f",
+     0, 33},
     {"Alt-X", "\x1bx", 0, 45},
     {"Alt-Shift-X", "\x1bX", 0, 45},
-    {"Alt-C", "\x1b" "c", 0, 46},
-    {"Alt-B", "\x1b" "b", 0, 48},
+    {"Alt-C",
+     "\x1b"
+     "c",
+     0, 46},
+    {"Alt-B",
+     "\x1b"
+     "b",
+     0, 48},
     {"Alt-M", "\x1bm", 0, 50},
-    {"Alt-1", "\x1b" "1", 0, 120},
-    {"Alt-0", "\x1b" "0", 0, 129},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     0, 120},
+    {"Alt-0",
+     "\x1b"
+     "0",
+     0, 129},
     {"Alt-Esc", "\x1b\x1b", 0, 1},
     {"Ctrl-Alt-D as Alt-D", "\x1b\x04", 0, 32},
     {"Ctrl-Alt-W as Alt-W", "\x1b\x17", 0, 17},
@@ -165,15 +183,15 @@ TEST(KeyDecode, PrintableAsciiGetsUsScanCodes) {
 
 TEST(KeyDecode, SequencesInARowEachGiveOneKey) {
   auto keys = decode_all("ab\x1b[A\x1b[1;5Dq\x1bOP\x1b[20;3~\r");
-  std::vector<PcKey> want = {{'a', 30}, {'b', 48}, {0, 72}, {0, 115},
+  std::vector<PcKey> want = {{'a', 30}, {'b', 48}, {0, 72},  {0, 115},
                              {'q', 16}, {0, 59},   {0, 112}, {13, 28}};
   EXPECT_EQ(keys, want);
 }
 
 TEST(KeyDecode, PrefixesWaitForMoreUnlessTheTimeoutHasPassed) {
   for (std::string prefix : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[20;3", "\xe2\x95"}) {
-    auto step = pc::decode_key(reinterpret_cast<const uint8_t*>(prefix.data()), prefix.size(),
-                               false);
+    auto step =
+        pc::decode_key(reinterpret_cast<const uint8_t*>(prefix.data()), prefix.size(), false);
     EXPECT_EQ(step.status, pc::DecodeStatus::incomplete) << show(prefix);
   }
   // After the timeout a lone ESC is the Esc key and the rest is dropped.
@@ -201,8 +219,8 @@ TEST(KeyDecode, UnknownAndMalformedSequencesAreDroppedWhole) {
   EXPECT_EQ(decode_all("a\x1b[99~b"), (std::vector<PcKey>{{'a', 30}, {'b', 48}}));
   // A runaway parameter string is given up on without waiting for ever.
   std::string runaway = "\x1b[" + std::string(80, '1');
-  auto step = pc::decode_key(reinterpret_cast<const uint8_t*>(runaway.data()), runaway.size(),
-                             false);
+  auto step =
+      pc::decode_key(reinterpret_cast<const uint8_t*>(runaway.data()), runaway.size(), false);
   EXPECT_EQ(step.status, pc::DecodeStatus::dropped);
 }
 
@@ -212,8 +230,8 @@ TEST(KeyDecode, ARunOfEscapesIsAltEscPairsWhateverItsLength) {
   // waits, as it may begin Alt + a sequence.
   const std::string run(1000000, '\x1b');
   std::vector<PcKey> keys;
-  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(run.data()), run.size(), false,
-                                &keys);
+  size_t used =
+      pc::decode_keys(reinterpret_cast<const uint8_t*>(run.data()), run.size(), false, &keys);
   EXPECT_EQ(used, run.size() - 2);
   ASSERT_EQ(keys.size(), run.size() / 2 - 1);
   EXPECT_EQ(keys.front(), (PcKey{0, 1}));
@@ -233,8 +251,8 @@ TEST(KeyDecode, ARunawaySequenceDecodesTheSameHoweverTheReadsCutIt) {
   std::string pending;
   for (size_t pos = 0; pos < bytes.size(); pos += 16) {
     pending += bytes.substr(pos, 16);
-    size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()),
-                                  pending.size(), false, &in_reads);
+    size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(),
+                                  false, &in_reads);
     pending.erase(0, used);
   }
   pc::decode_keys(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(), true,
@@ -246,8 +264,8 @@ TEST(KeyDecode, ARunawaySequenceDecodesTheSameHoweverTheReadsCutIt) {
 TEST(KeyDecode, StopsAfterTheKeysAskedFor) {
   const std::string text = "ab\x1b[Acd";
   std::vector<PcKey> keys;
-  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(text.data()), text.size(), true,
-                                &keys, 3);
+  size_t used =
+      pc::decode_keys(reinterpret_cast<const uint8_t*>(text.data()), text.size(), true, &keys, 3);
   EXPECT_EQ(used, 5u);  // a, b and Up; c and d wait
   EXPECT_EQ(keys, (std::vector<PcKey>{{'a', 30}, {'b', 48}, {0, 72}}));
 }

@@ -18,22 +18,62 @@ struct Named {
 
 std::vector<Named> named_keys() {
   std::vector<Named> keys = {
-      {"Up", 0, 72},          {"Down", 0, 80},        {"Left", 0, 75},      {"Right", 0, 77},
-      {"Home", 0, 71},        {"End", 0, 79},         {"PgUp", 0, 73},      {"PgDn", 0, 81},
-      {"Ins", 0, 82},         {"Del", 0, 83},         {"Ctrl-Home", 0, 119}, {"Ctrl-End", 0, 117},
-      {"Ctrl-PgUp", 0, 132},  {"Ctrl-PgDn", 0, 118},  {"Ctrl-Left", 0, 115}, {"Ctrl-Right", 0, 116},
-      {"Ctrl-Up", 0, 141},    {"Ctrl-Down", 0, 145},  {"Ctrl-Ins", 0, 146}, {"Ctrl-Del", 0, 147},
-      {"Alt-Home", 0, 151},   {"Alt-Up", 0, 152},     {"Alt-PgUp", 0, 153}, {"Alt-Left", 0, 155},
-      {"Alt-Right", 0, 157},  {"Alt-End", 0, 159},    {"Alt-Down", 0, 160}, {"Alt-PgDn", 0, 161},
-      {"Alt-Ins", 0, 162},    {"Alt-Del", 0, 163},    {"Shift-Tab", 0, 15}, {"Tab", 9, 15},
-      {"Enter", 13, 28},      {"Esc", 27, 1},         {"Backspace", 8, 14}, {"F11", 0, 133},
-      {"F12", 0, 134},        {"Shift-F11", 0, 135},  {"Shift-F12", 0, 136}, {"Ctrl-F11", 0, 137},
-      {"Ctrl-F12", 0, 138},   {"Alt-F11", 0, 139},    {"Alt-F12", 0, 140},  {"Alt-minus", 0, 130},
-      {"Alt-equals", 0, 131}, {"Ctrl-backslash", 28, 43}, {"Ctrl-]", 29, 27}, {"e acute", 0x82, 0},
-      {"box corner", 0xC9, 0}, {"pound", 0x9C, 0},     {"Alt-Backspace", 0, 14},
-      {"Alt-Enter", 0, 28},   {"Alt-Esc", 0, 1},
+      {"Up", 0, 72},
+      {"Down", 0, 80},
+      {"Left", 0, 75},
+      {"Right", 0, 77},
+      {"Home", 0, 71},
+      {"End", 0, 79},
+      {"PgUp", 0, 73},
+      {"PgDn", 0, 81},
+      {"Ins", 0, 82},
+      {"Del", 0, 83},
+      {"Ctrl-Home", 0, 119},
+      {"Ctrl-End", 0, 117},
+      {"Ctrl-PgUp", 0, 132},
+      {"Ctrl-PgDn", 0, 118},
+      {"Ctrl-Left", 0, 115},
+      {"Ctrl-Right", 0, 116},
+      {"Ctrl-Up", 0, 141},
+      {"Ctrl-Down", 0, 145},
+      {"Ctrl-Ins", 0, 146},
+      {"Ctrl-Del", 0, 147},
+      {"Alt-Home", 0, 151},
+      {"Alt-Up", 0, 152},
+      {"Alt-PgUp", 0, 153},
+      {"Alt-Left", 0, 155},
+      {"Alt-Right", 0, 157},
+      {"Alt-End", 0, 159},
+      {"Alt-Down", 0, 160},
+      {"Alt-PgDn", 0, 161},
+      {"Alt-Ins", 0, 162},
+      {"Alt-Del", 0, 163},
+      {"Shift-Tab", 0, 15},
+      {"Tab", 9, 15},
+      {"Enter", 13, 28},
+      {"Esc", 27, 1},
+      {"Backspace", 8, 14},
+      {"F11", 0, 133},
+      {"F12", 0, 134},
+      {"Shift-F11", 0, 135},
+      {"Shift-F12", 0, 136},
+      {"Ctrl-F11", 0, 137},
+      {"Ctrl-F12", 0, 138},
+      {"Alt-F11", 0, 139},
+      {"Alt-F12", 0, 140},
+      {"Alt-minus", 0, 130},
+      {"Alt-equals", 0, 131},
+      {"Ctrl-backslash", 28, 43},
+      {"Ctrl-]", 29, 27},
+      {"e acute", 0x82, 0},
+      {"box corner", 0xC9, 0},
+      {"pound", 0x9C, 0},
+      {"Alt-Backspace", 0, 14},
+      {"Alt-Enter", 0, 28},
+      {"Alt-Esc", 0, 1},
   };
-  static const char* const kFNames[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+  static const char* const kFNames[] = {"F1", "F2", "F3", "F4", "F5",
+                                        "F6", "F7", "F8", "F9", "F10"};
   static std::vector<std::string> names;  // the table's names stay alive
   names.reserve(200);
   for (int n = 0; n < 10; ++n) {
@@ -71,8 +111,8 @@ std::vector<Named> named_keys() {
 pc::PcKey round_trip(uint8_t character, uint8_t scan, std::string* bytes) {
   *bytes = pc::key_bytes_for_shell(static_cast<uint16_t>(scan << 8 | character), 0x7F);
   std::vector<pc::PcKey> keys;
-  size_t used = pc::decode_keys(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(),
-                                true, &keys);
+  size_t used =
+      pc::decode_keys(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), true, &keys);
   EXPECT_EQ(used, bytes->size());
   EXPECT_EQ(keys.size(), 1u);
   return keys.empty() ? pc::PcKey{0xFF, 0xFF} : keys[0];
@@ -103,7 +143,7 @@ TEST(KeyEncode, EveryPrintableCharacterComesBackAsTheKeyTheDecoderGivesForIt) {
 TEST(KeyEncode, BackspaceIsTheTerminalsEraseAndKeysNoTerminalSendsAreNothing) {
   EXPECT_EQ(pc::key_bytes_for_shell(14 << 8 | 8, 0x08), "\x08");
   EXPECT_EQ(pc::key_bytes_for_shell(14 << 8 | 8, 0x7F), "\x7f");
-  EXPECT_EQ(pc::key_bytes_for_shell(76 << 8, 0x7F), "");   // keypad 5
+  EXPECT_EQ(pc::key_bytes_for_shell(76 << 8, 0x7F), "");  // keypad 5
   EXPECT_EQ(pc::key_bytes_for_shell(255 << 8, 0x7F), "");
   // The bytes of the keys a shell reads most, as xterm sends them.
   EXPECT_EQ(pc::key_bytes_for_shell(72 << 8, 0x7F), "\x1b[A");

@@ -20,7 +20,9 @@ class KeysTest : public PcTest {
     PcTest::SetUp();
     pc::install_backend(&limit_, pc::Settings{});
   }
-  double seconds_between(uint64_t from, uint64_t to) { return static_cast<double>(to - from) / 1e9; }
+  double seconds_between(uint64_t from, uint64_t to) {
+    return static_cast<double>(to - from) / 1e9;
+  }
   ClockLimit limit_;
 };
 
@@ -94,7 +96,10 @@ void start_on_tick(pc::HeadlessBackend& b, double near) {
 TEST_F(KeysTest, DelayEndsAtTheFirstReadingThatFarOn) {
   struct {
     double start, seconds;
-  } cases[] = {{12 * 3600.0, 0.5}, {12 * 3600.0, 2.0}, {86399.8, 0.5}, {86399.9, 3.0},
+  } cases[] = {{12 * 3600.0, 0.5},
+               {12 * 3600.0, 2.0},
+               {86399.8, 0.5},
+               {86399.9, 3.0},
                {86390.0, 30.0 - 10.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.seconds));

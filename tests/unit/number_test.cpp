@@ -17,8 +17,8 @@ std::string fills(int n) { return std::string(static_cast<size_t>(n), kFill); }
 class NumberTest : public PcTest {
  protected:
   int16_t run(double* amount, int length = 11) {
-    return input_number(amount, kRow, 1, 20, "Sales:", kRow, kRight,
-                        static_cast<int16_t>(length), 15, 4, 14, 1, kFill);
+    return input_number(amount, kRow, 1, 20, "Sales:", kRow, kRight, static_cast<int16_t>(length),
+                        15, 4, 14, 1, kFill);
   }
   void run_until_keys_end(double* amount, int length = 11) {
     EXPECT_THROW(run(amount, length), pc::KeyScriptExhausted);
@@ -66,9 +66,9 @@ TEST_F(NumberTest, StartingAmountIsRoundedAndReplacedByFirstDigit) {
     double rewritten;
   };
   const std::vector<Case> cases = {
-      {1234.5, fills(2) + "1,234.50 ", 1234.5},  {0.05, fills(6) + "0.05 ", 0.05},
+      {1234.5, fills(2) + "1,234.50 ", 1234.5},   {0.05, fills(6) + "0.05 ", 0.05},
       {-1234.5, fills(2) + "1,234.50-", -1234.5}, {1234.567, fills(2) + "1,234.57 ", 1234.57},
-      {0.999, fills(6) + "1.00 ", 1.0},            {-0.001, fills(6) + "0.00 ", 0.0},
+      {0.999, fills(6) + "1.00 ", 1.0},           {-0.001, fills(6) + "0.00 ", 0.0},
       {999999.99, "999,999.99 ", 999999.99},
   };
   for (const auto& c : cases) {
@@ -141,10 +141,10 @@ TEST_F(NumberTest, WholePartEditing) {
   };
   const pc::ScriptedKey d1{'1', 2}, d2{'2', 3}, d9{'9', 10}, d0{'0', 11};
   const std::vector<Case> cases = {
-      {1234.5, {k::backspace}, fills(6) + "0.00 ", 0},           // replaces the start
+      {1234.5, {k::backspace}, fills(6) + "0.00 ", 0},  // replaces the start
       {1234.5, {k::backspace, d1, d2, k::backspace}, fills(6) + "1.00 ", 1},
       {0, {d1, k::backspace, k::backspace}, fills(6) + "0.00 ", 0},
-      {0, {d0, d0, d1}, fills(6) + "1.00 ", 1},                  // no leading zeros
+      {0, {d0, d0, d1}, fills(6) + "1.00 ", 1},  // no leading zeros
       {1234.5, {k::ctrl_end}, fills(6) + "0.00 ", 0},
       // Ctrl-End keeps the starting flag: the next digit still starts afresh.
       {1234.5, {k::ctrl_end, d9}, fills(6) + "9.00 ", 9},
@@ -193,9 +193,9 @@ TEST_F(NumberTest, ResultKeysFromBothLoops) {
     double amount;
   };
   const std::vector<Case> cases = {
-      {"5", k::esc, 27, 5.0},       {"5", k::enter, 13, 5.0},      {"5", k::tab, 9, 5.0},
-      {"5", k::up, 72, 5.0},        {"5", k::left, 75, 5.0},       {"5", k::right, 77, 5.0},
-      {"5", k::ctrl_pgup, 132, 5.0}, {"5.1", k::up, 72, 5.1},       {"5.1", k::esc, 27, 5.1},
+      {"5", k::esc, 27, 5.0},         {"5", k::enter, 13, 5.0},     {"5", k::tab, 9, 5.0},
+      {"5", k::up, 72, 5.0},          {"5", k::left, 75, 5.0},      {"5", k::right, 77, 5.0},
+      {"5", k::ctrl_pgup, 132, 5.0},  {"5.1", k::up, 72, 5.1},      {"5.1", k::esc, 27, 5.1},
       {"5.1", k::ctrl_end, 117, 5.1}, {"5.12", k::enter, 13, 5.12}, {"5.1", k::down, 80, 5.1},
   };
   for (const auto& c : cases) {

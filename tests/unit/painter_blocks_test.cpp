@@ -66,12 +66,9 @@ TEST_F(BlockTest, CornerIsClampedAndAnchorCanBeAnyCorner) {
     std::vector<pc::ScriptedKey> ks;
     std::vector<int> box;
   } cases[] = {
-      {1, 1, {up, left, left}, {1, 1, 1, 1}},
-      {24, 80, {down, right, right}, {24, 80, 24, 80}},
-      {10, 77, {tab}, {10, 77, 10, 80}},
-      {10, 70, {tab, tab}, {10, 70, 10, 80}},
-      {10, 40, {up, up, left}, {8, 39, 10, 40}},
-      {10, 40, {down, left, home}, {10, 1, 11, 40}},
+      {1, 1, {up, left, left}, {1, 1, 1, 1}},    {24, 80, {down, right, right}, {24, 80, 24, 80}},
+      {10, 77, {tab}, {10, 77, 10, 80}},         {10, 70, {tab, tab}, {10, 70, 10, 80}},
+      {10, 40, {up, up, left}, {8, 39, 10, 40}}, {10, 40, {down, left, home}, {10, 1, 11, 40}},
       {3, 3, {f5, {0, 0}, pgdn}, {3, 3, 3, 3}},  // other extended keys: highlight only
   };
   for (const Case& k : cases) {
@@ -275,7 +272,8 @@ TEST_F(BlockTest, WholePictureAndCornerBlocks) {
     block_command();
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j) {
-        ASSERT_EQ(ch(k.dr + i, k.dc + j), ch_of(before, k.top + i, k.left + j)) << k.r << "," << k.c;
+        ASSERT_EQ(ch(k.dr + i, k.dc + j), ch_of(before, k.top + i, k.left + j))
+            << k.r << "," << k.c;
         ASSERT_EQ(attr(k.dr + i, k.dc + j), 0x1E);
       }
     EXPECT_EQ(painter.block_top, k.top);
@@ -318,7 +316,7 @@ TEST_F(BlockTest, DestinationWrapsOnItsOwnRowAndColumn) {
       {24, 5, {down}, 1, 5},
       {7, 80, {right}, 7, 1},
       {7, 1, {left}, 7, 80},
-      {7, 40, {end}, 7, 80},       // a blank row: column 80 of the same row
+      {7, 40, {end}, 7, 80},  // a blank row: column 80 of the same row
       {7, 40, {home}, 7, 1},
       {7, 40, {ctrl_right}, 7, 1},  // nothing to the right: column 1
       {7, 40, {tab, {'z', 44}, f2, pgup}, 7, 40},
@@ -460,8 +458,8 @@ TEST_F(BlockTest, FillAnswers) {
     pc::ScriptedKey answer;
     bool fills;
     uint8_t character;
-  } cases[] = {{{'#', 4}, true, '#'}, {esc, true, 27}, {f1, false, 0}, {{0, 0}, false, 0},
-               {ctrl_right, false, 0}, {{255, 0}, true, 255}};
+  } cases[] = {{{'#', 4}, true, '#'}, {esc, true, 27},        {f1, false, 0},
+               {{0, 0}, false, 0},    {ctrl_right, false, 0}, {{255, 0}, true, 255}};
   for (const Case& k : cases) {
     letters(0x1E);
     auto before = snapshot();
@@ -503,7 +501,7 @@ TEST_F(BlockTest, RecolourKeepsTheChosenNibbles) {
     pc::ScriptedKey answer;
     uint8_t keep;
   } cases[] = {{{'F', 33}, 0xF0}, {{'f', 33}, 0xF0}, {{'B', 48}, 0x0F}, {{'b', 48}, 0x0F},
-               {{'x', 45}, 0x00}, {esc, 0x00}, {f3, 0x00}};
+               {{'x', 45}, 0x00}, {esc, 0x00},       {f3, 0x00}};
   for (const Case& k : cases) {
     picture();
     auto before = snapshot();
@@ -562,11 +560,26 @@ TEST_F(BlockTest, BoxesOnTheBorderOfTheBlock) {
     std::vector<std::string> rows;  // from the anchor's row, columns from the block's left
     int left;
   } cases[] = {
-      {3, 3, {down, down, right, right, right}, {"\xC9\xCD\xCD\xBB", "\xBA""mm""\xBA", "\xC8\xCD\xCD\xBC"}, 3},
+      {3,
+       3,
+       {down, down, right, right, right},
+       {"\xC9\xCD\xCD\xBB",
+        "\xBA"
+        "mm"
+        "\xBA",
+        "\xC8\xCD\xCD\xBC"},
+       3},
       // One row high: the bottom edge is what stays.
       {3, 3, {right, right, right}, {"\xC8\xCD\xCD\xBC"}, 3},
       // One column wide: the corners land in the block's column and the next.
-      {3, 3, {down, down}, {"\xC9\xBB", "\xBA" "m", "\xC8\xBC"}, 3},
+      {3,
+       3,
+       {down, down},
+       {"\xC9\xBB",
+        "\xBA"
+        "m",
+        "\xC8\xBC"},
+       3},
       // 1 x 1 in column 80: bottom_right alone.
       {3, 80, {}, {"\xBC"}, 80},
   };

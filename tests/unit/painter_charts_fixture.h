@@ -1,8 +1,8 @@
 // Fixture for the painter's colour, line-style, block and line-drawing
 // operations: a fresh machine, the painter started as painter_main starts it
-// (no arguments: a blank "New File"), and a small QOR.SCR in a private current directory whose records 1, 9, 13, 14
-// and 15 have recognisable contents, with the cells the markers cover blank
-// in the colours the markers are erased with.
+// (no arguments: a blank "New File"), and a small QOR.SCR in a private current directory whose
+// records 1, 9, 13, 14 and 15 have recognisable contents, with the cells the markers cover blank in
+// the colours the markers are erased with.
 #pragma once
 
 #include <initializer_list>
@@ -71,8 +71,7 @@ class ChartsTest : public PcTest {
 
   static std::vector<uint8_t> ui_record(int record) {
     switch (record) {
-      case 9:
-        return make_record(chart_cell);
+      case 9: return make_record(chart_cell);
       case 13:
         // The style menu: record rows 2-4, columns 4n-1 to 4n+3 are the marker
         // cells of style n (blank white on red); the sample of style n is in
@@ -83,7 +82,8 @@ class ChartsTest : public PcTest {
             bool edge = (r == 2 || r == 4) && c >= left && c <= left + 4;
             bool side = r == 3 && (c == left || c == left + 4);
             if (edge || side) return 0x4F20;
-            if (r == 3 && c > left && c < left + 4) return static_cast<uint16_t>(('0' + n % 10) | 0x1E00);
+            if (r == 3 && c > left && c < left + 4)
+              return static_cast<uint16_t>(('0' + n % 10) | 0x1E00);
           }
           return kStyleMenuChar | 0x3000;
         });

@@ -73,8 +73,8 @@ TEST_F(ColorTest, ValuesWrapInEveryDirection) {
     int times;
     int16_t fg, bg, want_fg, want_bg;
   } cases[] = {
-      {right, 16, 7, 0, 7, 0},  {right, 1, 15, 3, 0, 3}, {left, 1, 0, 3, 15, 3},
-      {down, 1, 2, 7, 2, 0},    {up, 1, 2, 0, 2, 7},     {down, 8, 2, 5, 2, 5},
+      {right, 16, 7, 0, 7, 0}, {right, 1, 15, 3, 0, 3}, {left, 1, 0, 3, 15, 3},
+      {down, 1, 2, 7, 2, 0},   {up, 1, 2, 0, 2, 7},     {down, 8, 2, 5, 2, 5},
       {left, 17, 7, 0, 6, 0},
   };
   for (const Case& k : cases) {
@@ -183,7 +183,7 @@ TEST_F(ColorTest, ForegroundChartMarkersFollowTheArrowsAndWrap) {
 
 TEST_F(ColorTest, BackgroundChartMarkersFollowTheArrowsAndWrap) {
   blank_picture();
-  press_times(left, 4);  // 3 -> 7
+  press_times(left, 4);   // 3 -> 7
   press({enter, right});  // 3 -> 4
   EXPECT_TRUE(stopped_waiting([] { replace_background(); }));
   EXPECT_EQ(text(8, 4 * 7 + 23, 4 * 7 + 27), "\xDA\xC4\xC4\xC4\xBF");
@@ -251,10 +251,8 @@ TEST_F(ColorTest, ReplacementDialogsCloseOnLettersAndEscape) {
     int16_t (*op)();
     std::vector<pc::ScriptedKey> ks;
   } cases[] = {
-      {replace_foreground, {{'x', 45}}},
-      {replace_foreground, {enter, {'x', 45}}},
-      {replace_foreground, {f1, home, esc}},
-      {replace_background, {right, enter, right, esc}},
+      {replace_foreground, {{'x', 45}}},     {replace_foreground, {enter, {'x', 45}}},
+      {replace_foreground, {f1, home, esc}}, {replace_background, {right, enter, right, esc}},
       {replace_background, {{' ', 57}}},
   };
   for (const Case& k : cases) {

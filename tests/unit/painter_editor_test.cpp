@@ -12,8 +12,9 @@ class EditorTest : public PainterTest {
   // "ABCDEFGHIJ..." across all 80 columns in attribute 0x1E.
   void letters_on_row_5() {
     write_file("PICTURE.SCR", make_record([](int r, int c) {
-      return r == 5 ? uint16_t(('A' + (c - 1) % 26) | 0x1E << 8) : uint16_t(' ' | 7 << 8);
-    }));
+                 return r == 5 ? uint16_t(('A' + (c - 1) % 26) | 0x1E << 8)
+                               : uint16_t(' ' | 7 << 8);
+               }));
   }
   static std::string row5_expected(const std::string& edit, int at) {
     std::string s;
@@ -36,12 +37,12 @@ TEST_F(EditorTest, CursorWrapsAtTheEdgesOfThePicture) {
       {{pk::up}, 24, 1},
       {{pk::up, pk::down}, 1, 1},
       {{pk::up, pk::enter}, 1, 1},
-      {{pk::left, pk::right}, 1, 1},          // Right at 24,80
-      {{pk::up, pk::end}, 23, 80},            // End on a blank row 24
-      {{pk::end}, 24, 80},                    // End on a blank row 1
-      {{pk::down, pk::end}, 1, 80},           // on a blank row 2: the row above
-      {{pk::end, letter('z')}, 1, 1},         // typed at 24,80
-      {{pk::ctrl_right}, 2, 1},               // no word on row 1: the row below
+      {{pk::left, pk::right}, 1, 1},   // Right at 24,80
+      {{pk::up, pk::end}, 23, 80},     // End on a blank row 24
+      {{pk::end}, 24, 80},             // End on a blank row 1
+      {{pk::down, pk::end}, 1, 80},    // on a blank row 2: the row above
+      {{pk::end, letter('z')}, 1, 1},  // typed at 24,80
+      {{pk::ctrl_right}, 2, 1},        // no word on row 1: the row below
   };
   for (const Case& k : cases) {
     keys_then(k.ks);
@@ -85,7 +86,7 @@ TEST_F(EditorTest, InsertTypingMovesTheSpanUpToTheRightMargin) {
   for (int c = 1; c < 10; ++c) keys_then({pk::right});
   keys_then({pk::ins, letter('x'), {0xC4, 0}});
   keys_then({pk::home});
-  for (int c = 1; c < 40; ++c) keys_then({pk::right});  // column 40, the margin
+  for (int c = 1; c < 40; ++c) keys_then({pk::right});          // column 40, the margin
   keys_then({letter('y'), pk::right, pk::right, letter('w')});  // right of the margin
   keys_then({pk::esc, letter('N')});
   painter.blink_add = 128;
@@ -139,12 +140,12 @@ TEST_F(EditorTest, BackspaceAtColumnOneLeavesTheScreenUnchanged) {
 
 TEST_F(EditorTest, InsertAndDeleteLinesWithinTheMargins) {
   write_file("PICTURE.SCR", make_record([](int r, int c) {
-    return uint16_t(('a' + r - 1) | (c > 60 ? 0x2F : 0x1E) << 8);
-  }));
+               return uint16_t(('a' + r - 1) | (c > 60 ? 0x2F : 0x1E) << 8);
+             }));
   go_to(10, 60);
   keys_then({pk::alt_m, pk::alt_x});  // margins: column 60, row 10
   keys_then({pk::up, pk::up, pk::up, pk::home, pk::right, pk::alt_i});  // row 7, column 2
-  keys_then({pk::up, pk::alt_d});    // row 6
+  keys_then({pk::up, pk::alt_d});                                       // row 6
   keys_then({pk::esc, letter('N')});
   run_painter({"PICTURE.SCR"});
   // Alt-I opened a blank line at row 7 (cols 2-60) and lost row 10's; Alt-D
@@ -242,7 +243,8 @@ TEST_F(EditorTest, DrawingKeysReachTheirCommands) {
 // ---- the command line ------------------------------------------------------------------
 
 TEST_F(EditorTest, DemonstrationArgumentsAreSwitches) {
-  parse_painter_args(4, std::vector<char*>{(char*)"", (char*)"/M", (char*)"/B", (char*)"/S"}.data());
+  parse_painter_args(4,
+                     std::vector<char*>{(char*)"", (char*)"/M", (char*)"/B", (char*)"/S"}.data());
   EXPECT_EQ(painter.macro_playing, 1);
   EXPECT_STREQ(painter.ui_file_name, "QOR.BW");
   EXPECT_EQ(painter.note_fg, 0);

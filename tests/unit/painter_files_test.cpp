@@ -72,7 +72,8 @@ class FilesTest : public PainterTest {
   static Screen record_of(const std::vector<uint8_t>& file, int n) {
     size_t at = static_cast<size_t>(n - 1) * 4000;
     if (file.size() < at + 4000) return {};
-    return Screen(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + 4000));
+    return Screen(file.begin() + static_cast<long>(at),
+                  file.begin() + static_cast<long>(at + 4000));
   }
 
   // The text inside a message box (rows 10-23, columns 9-72), its lines
@@ -147,7 +148,7 @@ TEST_F(FilesTest, SaveInPlaceAndAppendChangeOnlyTheirRecord) {
 
 TEST_F(FilesTest, PastTheEndIsRefusedAndOnLeavingTheDialogComesBack) {
   keys_then({letter('X')});
-  save_keys("", "5");       // F10: the past-the-end window, and that is all
+  save_keys("", "5");  // F10: the past-the-end window, and that is all
   keys_then({letter('k')});
   keys_then({pk::esc, letter('Y')});  // leaving: Yes, then 5 again, then 4
   keys_then({pk::enter});
@@ -340,8 +341,9 @@ TEST_F(FilesTest, ExportCutShortKeepsTheEarlierOne) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(read_file("screen.fil") == good) << "screen.fil changed";
   EXPECT_EQ(directory_listing(), listing);
-  EXPECT_TRUE(some_box_says("The text export screen.fil could not be written in full. "
-                            "The screen.fil that was there is as it was."));
+  EXPECT_TRUE(
+      some_box_says("The text export screen.fil could not be written in full. "
+                    "The screen.fil that was there is as it was."));
   EXPECT_EQ(keys().keys_left(), 0u) << "the painter stayed open until Escape";
 }
 
@@ -350,8 +352,8 @@ TEST_F(FilesTest, ExportCutShortKeepsTheEarlierOne) {
 TEST_F(FilesTest, YesThenEscapeInTheSaveDialogKeepsThePainterOpen) {
   keys_then({letter('Q'), pk::esc, letter('Y'), pk::esc});  // leave: Yes, dialog Escape
   keys_then({letter('R'), pk::f9, letter('y'), pk::esc});   // new screen: the same
-  keys_then({pk::pgdn, pk::esc});                            // paging: Escape at the question
-  keys_then({pk::alt_f10, pk::esc});                         // export: Escape at the question
+  keys_then({pk::pgdn, pk::esc});                           // paging: Escape at the question
+  keys_then({pk::alt_f10, pk::esc});                        // export: Escape at the question
   keys_then({pk::esc, letter('n')});
   run_painter({"THREE.SCR"});
   EXPECT_EQ(painter.record_no, 1);
@@ -395,10 +397,10 @@ TEST_F(FilesTest, ShortWriteLeavesTheFileAsItWas) {
     const char* number;
     rlim_t limit;
   } cases[] = {
-      {"THREE.SCR", three, "4", 13000},      // the append falls short
-      {"THREE.SCR", three, "4", 12000},      // the append writes nothing
-      {"TAIL.SCR", with_tail, "4", 14500},   // over a partial record
-      {"FRESH.SCR", {}, "1", 1000},          // a new file
+      {"THREE.SCR", three, "4", 13000},     // the append falls short
+      {"THREE.SCR", three, "4", 12000},     // the append writes nothing
+      {"TAIL.SCR", with_tail, "4", 14500},  // over a partial record
+      {"FRESH.SCR", {}, "1", 1000},         // a new file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
@@ -567,8 +569,8 @@ TEST_F(FilesTest, LoadedRecordsRow25NeverShowsUnderTheStatusLine) {
   auto w = waits();
   for (const auto& load : loads) {
     SCOPED_TRACE("record " + std::to_string(load.record));
-    while (from < w.size() && same_rows(w[from], pictures_[static_cast<size_t>(load.record)], 1,
-                                        24) != "")
+    while (from < w.size() &&
+           same_rows(w[from], pictures_[static_cast<size_t>(load.record)], 1, 24) != "")
       ++from;
     ASSERT_LT(from, w.size());
     EXPECT_EQ(text_of(w[from], 25, 1, 80), std::string(load.status) + " ");

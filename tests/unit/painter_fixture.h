@@ -73,8 +73,10 @@ class PainterTest : public DemoTest {
     std::vector<Screen> recs(static_cast<size_t>(count) + 1);
     Screen all;
     for (int n = 1; n <= count; ++n) {
-      recs[static_cast<size_t>(n)] = make_record([n](int r, int c) { return picture_cell(n, r, c); });
-      all.insert(all.end(), recs[static_cast<size_t>(n)].begin(), recs[static_cast<size_t>(n)].end());
+      recs[static_cast<size_t>(n)] =
+          make_record([n](int r, int c) { return picture_cell(n, r, c); });
+      all.insert(all.end(), recs[static_cast<size_t>(n)].begin(),
+                 recs[static_cast<size_t>(n)].end());
     }
     write_file(name, all);
     return recs;

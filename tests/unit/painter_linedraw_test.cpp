@@ -305,7 +305,7 @@ TEST_F(LineDrawTest, ArmsFollowTheSetInForce) {
   set_line_chars(1);
   struct Case {
     int16_t c, mask;
-  } cases[] = {{V, 3}, {H, 12}, {TL, 5}, {TR, 9}, {BL, 6}, {BR, 10}, {TRT, 7},
+  } cases[] = {{V, 3},    {H, 12},  {TL, 5},  {TR, 9}, {BL, 6},  {BR, 10}, {TRT, 7},
                {TLT, 11}, {TD, 13}, {TU, 14}, {X, 15}, {' ', 0}, {205, 0}, {0, 0}};
   for (const Case& k : cases) EXPECT_EQ(line_arms(k.c), k.mask) << k.c;
   set_line_chars(3);

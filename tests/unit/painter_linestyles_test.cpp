@@ -10,8 +10,8 @@ class LineStyleTest : public ChartsTest {};
 
 std::vector<int> members() {
   const LineCharSet& s = line_chars;
-  return {s.horizontal, s.vertical, s.top_left, s.top_right, s.bottom_left, s.bottom_right,
-          s.tee_down,   s.tee_up,   s.tee_right, s.tee_left, s.cross};
+  return {s.horizontal, s.vertical, s.top_left,  s.top_right, s.bottom_left, s.bottom_right,
+          s.tee_down,   s.tee_up,   s.tee_right, s.tee_left,  s.cross};
 }
 
 TEST_F(LineStyleTest, EachStyleFillsItsSet) {
@@ -21,10 +21,14 @@ TEST_F(LineStyleTest, EachStyleFillsItsSet) {
   } cases[] = {
       {1, {196, 179, 218, 191, 192, 217, 194, 193, 195, 180, 197}},
       {2, {205, 186, 201, 187, 200, 188, 203, 202, 204, 185, 206}},
-      {3, std::vector<int>(11, 176)}, {4, std::vector<int>(11, 177)},
-      {5, std::vector<int>(11, 178)}, {6, std::vector<int>(11, 219)},
-      {7, std::vector<int>(11, 220)}, {8, std::vector<int>(11, 223)},
-      {9, std::vector<int>(11, 221)}, {10, std::vector<int>(11, 222)},
+      {3, std::vector<int>(11, 176)},
+      {4, std::vector<int>(11, 177)},
+      {5, std::vector<int>(11, 178)},
+      {6, std::vector<int>(11, 219)},
+      {7, std::vector<int>(11, 220)},
+      {8, std::vector<int>(11, 223)},
+      {9, std::vector<int>(11, 221)},
+      {10, std::vector<int>(11, 222)},
       {11, std::vector<int>(11, 32)},
   };
   for (const Case& k : cases) {
@@ -65,7 +69,7 @@ TEST_F(LineStyleTest, MenuWrapsBothWaysAndFramesEachSample) {
   press({left});  // 1 -> 10
   EXPECT_TRUE(stopped_waiting([] { choose_line_style(); }));
   EXPECT_EQ(text(8, 55, 59), "\xDA\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(text(9, 56, 58), "000");  // style 10's sample
+  EXPECT_EQ(text(9, 56, 58), "000");    // style 10's sample
   EXPECT_EQ(text(8, 19, 23), "     ");  // style 1's marker erased, in its colours
   EXPECT_EQ(attr(8, 19), 0x4F);
 
@@ -102,8 +106,9 @@ TEST_F(LineStyleTest, DigitTakesItsStyleAtOnce) {
     char digit;
     int16_t want;
   } cases[] = {
-      {{}, '1', 1}, {{}, '2', 2}, {{}, '5', 5}, {{}, '9', 9},
-      {{}, '0', 10}, {{'r', 'r', 'r'}, '2', 2}, {{'l'}, '1', 1},
+      {{}, '1', 1},    {{}, '2', 2},  {{}, '5', 5},
+      {{}, '9', 9},    {{}, '0', 10}, {{'r', 'r', 'r'}, '2', 2},
+      {{'l'}, '1', 1},
   };
   for (const Case& k : cases) {
     letters(0x07);

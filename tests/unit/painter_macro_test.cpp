@@ -38,8 +38,8 @@ class MacroTest : public PainterTest {
 
 TEST_F(MacroTest, RecordingWritesTokensAndPlaybackGivesTheSameKeys) {
   const std::vector<pc::ScriptedKey> recorded = {
-      letter('A'), pk::f1, pk::enter, pk::backspace, letter('{'), letter('\\'),
-      pk::ctrl_a, {255, 0}, pk::ctrl_right, pk::esc, letter('}')};
+      letter('A'), pk::f1,   pk::enter,      pk::backspace, letter('{'), letter('\\'),
+      pk::ctrl_a,  {255, 0}, pk::ctrl_right, pk::esc,       letter('}')};
   toggle_recording();
   ASSERT_EQ(painter.macro_recording, 1);
   keys_then(recorded);
@@ -53,8 +53,7 @@ TEST_F(MacroTest, RecordingWritesTokensAndPlaybackGivesTheSameKeys) {
   ASSERT_EQ(scan, 112);
   toggle_recording();  // the editing loop's Alt-F9: not written
   EXPECT_EQ(painter.macro_recording, 0);
-  EXPECT_EQ(file_text("macro.dat"),
-            "A{F1}{CR}{BACKSPACE}\\{\\\\{1}{255}{CTRL_RIGHT}{ESC}}");
+  EXPECT_EQ(file_text("macro.dat"), "A{F1}{CR}{BACKSPACE}\\{\\\\{1}{255}{CTRL_RIGHT}{ESC}}");
 
   painter.macro_playing = 1;
   for (const auto& k : recorded) {
@@ -86,10 +85,10 @@ TEST_F(MacroTest, ReaderItemsTokensAndBadBytes) {
       "\\}\\\\{nothing}{ABCDEFGHIJKLMNOPQRSTUVWXYZ}\x01\x80\xff"
       "{f1}{F10}\n\r}";
   write_text("macro.dat", file);
-  std::vector<Key> want = {{'a', 0}, {0, 72}, {0, 115}, {0, 17}, {9, 0}, {16, 0}, {65, 0},
-                           {10, 0},  {1, 0},  {255, 0}, {0, 0},  {0, 0}, {254, 0},
-                           {'}', 0}, {'\\', 0}, {0, 0}, {0, 0},  {0, 0}, {0, 0},
-                           {0, 0},   {0, 0},  {0, 68}, {'}', 0}};
+  std::vector<Key> want = {{'a', 0}, {0, 72},  {0, 115},  {0, 17},  {9, 0},  {16, 0},
+                           {65, 0},  {10, 0},  {1, 0},    {255, 0}, {0, 0},  {0, 0},
+                           {254, 0}, {'}', 0}, {'\\', 0}, {0, 0},   {0, 0},  {0, 0},
+                           {0, 0},   {0, 0},   {0, 0},    {0, 68},  {'}', 0}};
   EXPECT_EQ(read_all(), want);
   EXPECT_EQ(painter.macro_open, 0);
   EXPECT_EQ(painter.macro_playing, 0);
@@ -121,9 +120,9 @@ TEST_F(MacroTest, PauseNumberFillsFivePlacesAndIsCappedAtAnHour) {
     const char* name;
     double want;
   } cases[] = {
-      {"PAUSE 1.00", 1.0},    {"PAUSE 0.50", 0.5},    {"PAUSE    2", 2.0},
-      {"PAUSE 2", 0.0},       {"PAUSE 0.5", 0.0},     {"PAUSE12.50", 12.5},
-      {"PAUSE 3600", 3600.0}, {"PAUSE 3601", 3600.0}, {"PAUSE99999", 3600.0},
+      {"PAUSE 1.00", 1.0},     {"PAUSE 0.50", 0.5},     {"PAUSE    2", 2.0},
+      {"PAUSE 2", 0.0},        {"PAUSE 0.5", 0.0},      {"PAUSE12.50", 12.5},
+      {"PAUSE 3600", 3600.0},  {"PAUSE 3601", 3600.0},  {"PAUSE99999", 3600.0},
       {"PAUSE 1e300", 3600.0}, {"PAUSE 1e999", 3600.0}, {"PAUSE -1.00", 0.0},
   };
   for (const Case& k : cases) {

@@ -10,7 +10,8 @@ class StatusLineTest : public PcTest {
     PcTest::SetUp();
     std::memset(&painter, 0, sizeof painter);
     // Row 25 full of dots in a colour the status line does not use.
-    fill_screen([](int r, int) { return r == 25 ? uint16_t('.' | 0x1E << 8) : uint16_t(' ' | 7 << 8); });
+    fill_screen(
+        [](int r, int) { return r == 25 ? uint16_t('.' | 0x1E << 8) : uint16_t(' ' | 7 << 8); });
     painter.cur_row = 12;
     painter.cur_col = 34;
     painter.cur_fg = 14;
@@ -29,8 +30,7 @@ TEST_F(StatusLineTest, TextsAtTheirColumnsInBlackOnGreyAndColumn80Untouched) {
       EXPECT_EQ(attr(25, c), 0x70) << "column " << c;
     }
   }
-  for (int c = 18; c <= 22; ++c)
-    EXPECT_EQ(attr(25, c), 0x1E) << "COLOR in the typing colour";
+  for (int c = 18; c <= 22; ++c) EXPECT_EQ(attr(25, c), 0x1E) << "COLOR in the typing colour";
   EXPECT_EQ(ch(25, 80), '.');
   EXPECT_EQ(attr(25, 80), 0x1E);
   EXPECT_STREQ(painter.record_text, "1  ");
@@ -116,12 +116,12 @@ TEST_F(WordsTest, MovementsOnTheExampleRow) {
     void (*op)(int16_t*, int16_t*);
     int16_t row, col, expected;
   } cases[] = {
-      {word_right, 3, 1, 4},   {word_right, 3, 2, 4},  {word_right, 3, 3, 4},
-      {word_right, 3, 4, 81},  {word_right, 3, 6, 81}, {word_left, 3, 5, 4},
-      {word_left, 3, 4, 1},    {word_left, 3, 2, 1},   {word_left, 3, 1, 1},
-      {word_left, 3, 30, 4},   {line_end, 3, 1, 5},    {line_end, 5, 40, 1},
-      {line_end, 7, 40, 0},    {line_end, 6, 1, 80},   {word_right, 4, 10, 13},
-      {word_left, 4, 12, 10},  {line_end, 4, 1, 13},
+      {word_right, 3, 1, 4},  {word_right, 3, 2, 4},  {word_right, 3, 3, 4},
+      {word_right, 3, 4, 81}, {word_right, 3, 6, 81}, {word_left, 3, 5, 4},
+      {word_left, 3, 4, 1},   {word_left, 3, 2, 1},   {word_left, 3, 1, 1},
+      {word_left, 3, 30, 4},  {line_end, 3, 1, 5},    {line_end, 5, 40, 1},
+      {line_end, 7, 40, 0},   {line_end, 6, 1, 80},   {word_right, 4, 10, 13},
+      {word_left, 4, 12, 10}, {line_end, 4, 1, 13},
   };
   for (const Case& k : cases)
     EXPECT_EQ(moved(k.op, k.row, k.col), k.expected) << "row " << k.row << " column " << k.col;

@@ -108,11 +108,16 @@ TEST(Pictures, FormIsFilledInAndBackOnItsFirstField) {
     int row, col;
     const char* shows;
   };
-  const Field fields[] = {{5, 13, "Ada Byron King\x16"},  {7, 13, "12 Marlowe Street\x16"},
-                          {9, 13, "Springfield\x16"},     {9, 39, "IL"},
-                          {9, 52, "62704"},               {11, 13, "(217)-555-0143"},
-                          {11, 47, "12,847.50"},          {14, 20, "03/15/24"},
-                          {14, 47, "PREF"},               {19, 10, "Enter the full name."}};
+  const Field fields[] = {{5, 13, "Ada Byron King\x16"},
+                          {7, 13, "12 Marlowe Street\x16"},
+                          {9, 13, "Springfield\x16"},
+                          {9, 39, "IL"},
+                          {9, 52, "62704"},
+                          {11, 13, "(217)-555-0143"},
+                          {11, 47, "12,847.50"},
+                          {14, 20, "03/15/24"},
+                          {14, 47, "PREF"},
+                          {19, 10, "Enter the full name."}};
   for (const Field& f : fields) {
     int to = f.col + static_cast<int>(std::strlen(f.shows)) - 1;
     EXPECT_EQ(got.text(f.row, f.col, to), f.shows) << "row " << f.row << " col " << f.col;
@@ -200,14 +205,19 @@ TEST(Pictures, CommittedPicturesAreCurrent) {
   int checked = 0;
   while (start <= names.size()) {
     size_t comma = names.find(',', start);
-    std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string name =
+        names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     start = comma == std::string::npos ? names.size() + 1 : comma + 1;
     Pixels made = decode(read_file(std::string(VEMRA_TEST_PICTURE_DIR) + "/" + name + ".png"));
-    Pixels committed = decode(read_file(std::string(VEMRA_TEST_SOURCEDIR) + "/docs/pictures/" + name + ".png"));
+    Pixels committed =
+        decode(read_file(std::string(VEMRA_TEST_SOURCEDIR) + "/docs/pictures/" + name + ".png"));
     ASSERT_GT(made.width, 0u) << name << ": the build made no picture";
-    ASSERT_GT(committed.width, 0u) << "docs/pictures/" << name << ".png is missing: run `make pictures`";
-    EXPECT_TRUE(made.width == committed.width && made.height == committed.height && made.rgb == committed.rgb)
-        << "docs/pictures/" << name << ".png is not what the programs show now: run `make pictures` and commit it";
+    ASSERT_GT(committed.width, 0u)
+        << "docs/pictures/" << name << ".png is missing: run `make pictures`";
+    EXPECT_TRUE(made.width == committed.width && made.height == committed.height &&
+                made.rgb == committed.rgb)
+        << "docs/pictures/" << name
+        << ".png is not what the programs show now: run `make pictures` and commit it";
     ++checked;
   }
   EXPECT_GE(checked, 4);

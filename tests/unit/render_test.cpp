@@ -65,7 +65,10 @@ struct Vt {
   int decscusr = -1;
 
   explicit Vt(bool bce_, int rows_ = 25, int cols_ = 80)
-      : rows(rows_), cols(cols_), grid(rows_, std::vector<Cell>(cols_)), bottom(rows_ - 1),
+      : rows(rows_),
+        cols(cols_),
+        grid(rows_, std::vector<Cell>(cols_)),
+        bottom(rows_ - 1),
         bce(bce_) {
     pen.fg = pen.bg = "default";
   }
@@ -86,23 +89,35 @@ struct Vt {
       if (v == 0) {
         pen = Cell{};
         pen.fg = pen.bg = sgr_background = "default";
-      } else if (v == 1) pen.bold = true;
-      else if (v == 22) pen.bold = false;
-      else if (v == 4) pen.underline = true;
-      else if (v == 24) pen.underline = false;
-      else if (v == 5) pen.blink = true;
-      else if (v == 25) pen.blink = false;
+      } else if (v == 1)
+        pen.bold = true;
+      else if (v == 22)
+        pen.bold = false;
+      else if (v == 4)
+        pen.underline = true;
+      else if (v == 24)
+        pen.underline = false;
+      else if (v == 5)
+        pen.blink = true;
+      else if (v == 25)
+        pen.blink = false;
       else if (v == 7 || v == 27) {
         pen.reverse = v == 7;
         pen.bg = sgr_background;
-      }
-      else if (v >= 30 && v <= 37) pen.fg = "ansi:" + std::to_string(v - 30);
-      else if (v >= 90 && v <= 97) pen.fg = "ansi:" + std::to_string(v - 90 + 8);
-      else if (v >= 40 && v <= 47) pen.bg = "ansi:" + std::to_string(v - 40);
-      else if (v >= 100 && v <= 107) pen.bg = "ansi:" + std::to_string(v - 100 + 8);
-      else if (v == 38) colour(&pen.fg);
-      else if (v == 48) colour(&pen.bg);
-      else ADD_FAILURE() << "unexpected SGR " << v;
+      } else if (v >= 30 && v <= 37)
+        pen.fg = "ansi:" + std::to_string(v - 30);
+      else if (v >= 90 && v <= 97)
+        pen.fg = "ansi:" + std::to_string(v - 90 + 8);
+      else if (v >= 40 && v <= 47)
+        pen.bg = "ansi:" + std::to_string(v - 40);
+      else if (v >= 100 && v <= 107)
+        pen.bg = "ansi:" + std::to_string(v - 100 + 8);
+      else if (v == 38)
+        colour(&pen.fg);
+      else if (v == 48)
+        colour(&pen.bg);
+      else
+        ADD_FAILURE() << "unexpected SGR " << v;
       if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107) || v == 48) sgr_background = pen.bg;
     }
   }
@@ -256,8 +271,7 @@ struct Vt {
               shift(row, bottom, f == 'M' ? n : -n);
               col = 0;
               break;
-            default:
-              ADD_FAILURE() << "unexpected CSI final " << f;
+            default: ADD_FAILURE() << "unexpected CSI final " << f;
           }
           ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols) << f;
         }
@@ -295,10 +309,10 @@ struct Vt {
 };
 
 const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-const char* const kRgb[16] = {"0,0,0",      "0,0,170",    "0,170,0",    "0,170,170",
-                              "170,0,0",    "170,0,170",  "170,85,0",   "170,170,170",
-                              "85,85,85",   "85,85,255",  "85,255,85",  "85,255,255",
-                              "255,85,85",  "255,85,255", "255,255,85", "255,255,255"};
+const char* const kRgb[16] = {"0,0,0",     "0,0,170",    "0,170,0",    "0,170,170",
+                              "170,0,0",   "170,0,170",  "170,85,0",   "170,170,170",
+                              "85,85,85",  "85,85,255",  "85,255,85",  "85,255,255",
+                              "255,85,85", "255,85,255", "255,255,85", "255,255,255"};
 
 std::string expected_colour(ColourDepth depth, uint8_t cga) {
   switch (depth) {
@@ -306,7 +320,7 @@ std::string expected_colour(ColourDepth depth, uint8_t cga) {
     case ColourDepth::ansi16: return "ansi:" + std::to_string(kAnsi[cga & 7] + (cga & 8));
     case ColourDepth::indexed256: {
       // The nearest of the cube and the grey ramp.
-      static const int kNearest[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+      static const int kNearest[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                        240, 63, 83, 87, 203, 207, 227, 231};
       return "256:" + std::to_string(kNearest[cga & 15]);
     }
@@ -329,8 +343,8 @@ void expect_shows(const Vt& vt, const uint8_t* cells, bool mono, ColourDepth dep
       const std::string& bg = colour && v.reverse ? v.fg : v.bg;
       if (colour && v.reverse && (v.bold || v.blink))
         ADD_FAILURE() << where << ": bold or blink in reverse video";
-      bool ok = v.glyph == l.glyph && bg == expected_colour(depth, l.bg) &&
-                v.underline == l.underline;
+      bool ok =
+          v.glyph == l.glyph && bg == expected_colour(depth, l.bg) && v.underline == l.underline;
       bool blank = l.glyph == U' ' && !l.underline;
       if (!blank)
         ok = ok && fg == expected_colour(depth, l.fg) && v.bold == l.bold && v.blink == l.blink;
@@ -431,8 +445,8 @@ TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
   } sizes[] = {{25, 80, 43, 132}, {25, 81, 25, 80}, {40, 120, 60, 200}, {40, 80, 25, 100}};
   for (auto& k : cases)
     for (const Sizes& z : sizes) {
-      std::string name = std::string(k.name) + " " + std::to_string(z.cols) + "x" +
-                         std::to_string(z.rows);
+      std::string name =
+          std::string(k.name) + " " + std::to_string(z.cols) + "x" + std::to_string(z.rows);
       Renderer renderer(k.p);
       renderer.invalidate(z.rows, z.cols);
       auto vt = std::make_unique<Vt>(k.p.back_colour_erase, z.rows, z.cols);
@@ -472,7 +486,8 @@ TEST(Render, SuccessiveFramesKeepTheTerminalEqualToTheScreen) {
           for (int i = 0; i < 4000; i += 2)
             cells[i] = static_cast<uint8_t>(rnd() & 1 ? ' ' : rnd());
         } else {
-          int top = static_cast<int>(rnd() % 20), bottom = top + 2 + static_cast<int>(rnd() % (23 - top));
+          int top = static_cast<int>(rnd() % 20),
+              bottom = top + 2 + static_cast<int>(rnd() % (23 - top));
           bottom = std::min(bottom, 24);
           int n = 1 + static_cast<int>(rnd() % std::min(3, bottom - top));
           scroll_rows(cells, top, bottom, rnd() & 1 ? n : -n, static_cast<uint8_t>(rnd()), step);
@@ -636,12 +651,12 @@ TEST(Render, BlinkAndMonochromeAttributes) {
   } cases[] = {
       {0x87, false, true, false, false, true, 7, 0},  // colour: bit 7 blinks
       {0x9E, false, true, false, false, true, 14, 1},
-      {0x07, true, true, false, false, false, 7, 0},   // MDA normal
-      {0x01, true, true, true, false, false, 7, 0},    // underline
-      {0x09, true, true, true, true, false, 15, 0},    // bright underline
-      {0x0F, true, true, false, true, false, 15, 0},   // intense
-      {0x70, true, true, false, false, false, 0, 7},   // reverse
-      {0xF0, true, true, false, false, true, 0, 7},    // blinking reverse
+      {0x07, true, true, false, false, false, 7, 0},  // MDA normal
+      {0x01, true, true, true, false, false, 7, 0},   // underline
+      {0x09, true, true, true, true, false, 15, 0},   // bright underline
+      {0x0F, true, true, false, true, false, 15, 0},  // intense
+      {0x70, true, true, false, false, false, 0, 7},  // reverse
+      {0xF0, true, true, false, false, true, 0, 7},   // blinking reverse
       {0x87, true, true, false, false, true, 7, 0},
       {0x00, true, false, false, false, false, 0, 0},  // invisible
       {0x08, true, false, false, false, false, 0, 0},
@@ -729,10 +744,10 @@ TEST(Render, CodePage437GoesOutAsItsGlyphs) {
   struct Case {
     uint8_t ch;
     const char* utf8;
-  } cases[] = {{0x00, " "},         {0xFF, " "},         {0x01, "\u263A"}, {0x03, "\u2665"},
-               {0x0F, "\u263C"},    {0x10, "\u25BA"},    {0x1B, "\u2190"}, {0x7F, "\u2302"},
-               {0xB0, "\u2591"},    {0xB1, "\u2592"},    {0xB2, "\u2593"}, {0xC9, "\u2554"},
-               {0xCD, "\u2550"},    {0xDB, "\u2588"},    {0xE1, "\u00DF"}, {0x9C, "\u00A3"}};
+  } cases[] = {{0x00, " "},      {0xFF, " "},      {0x01, "\u263A"}, {0x03, "\u2665"},
+               {0x0F, "\u263C"}, {0x10, "\u25BA"}, {0x1B, "\u2190"}, {0x7F, "\u2302"},
+               {0xB0, "\u2591"}, {0xB1, "\u2592"}, {0xB2, "\u2593"}, {0xC9, "\u2554"},
+               {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0x9C, "\u00A3"}};
   for (const auto& k : cases) {
     uint8_t cells[4000];
     for (int i = 0; i < 2000; ++i) {
@@ -935,8 +950,12 @@ TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
     EXPECT_LE(typed / 12.0, k.typed);
     EXPECT_LE(moved / 12.0, k.moved);
     if (!k.p.keep_cursor) {
-      EXPECT_EQ(all.find("\x1b" "7"), std::string::npos);
-      EXPECT_EQ(all.find("\x1b" "8"), std::string::npos);
+      EXPECT_EQ(all.find("\x1b"
+                         "7"),
+                std::string::npos);
+      EXPECT_EQ(all.find("\x1b"
+                         "8"),
+                std::string::npos);
     }
   }
 }
@@ -953,14 +972,15 @@ TEST(Render, EachCursorDirectionCostsAtMostTwelveBytes) {
       // tmux-256color as its entry has it, and tmux known by its name.
       {"tmux-256color",
        kept(with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines))},
-      {"tmux", [] {
+      {"tmux",
+       [] {
          TerminalProfile p = kept(
              with_scrolling(profile(ColourDepth::indexed256, false, false), by_region | by_lines));
          p.repeat = true;
          return p;
        }()},
-      {"xterm-256color", kept(with_scrolling(profile(ColourDepth::indexed256, true, true),
-                                             by_region | by_lines))},
+      {"xterm-256color",
+       kept(with_scrolling(profile(ColourDepth::indexed256, true, true), by_region | by_lines))},
   };
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -1003,8 +1023,8 @@ TEST(Render, EachCursorDirectionCostsAtMostTwelveBytes) {
         row += d.dr;
         col += d.dc;
         numbers();
-        bytes += show(std::string(d.name) + " to " + std::to_string(row) + "," +
-                      std::to_string(col));
+        bytes +=
+            show(std::string(d.name) + " to " + std::to_string(row) + "," + std::to_string(col));
       }
       EXPECT_LE(bytes / 10.0, 12.0) << d.name;
     }
@@ -1085,7 +1105,10 @@ TEST(Render, AColumnOfChangesGoesDownLineByLine) {
       auto block = [&](int right) {
         for (int r = 2; r < 22; ++r)
           for (int c = 4; c < 80; ++c)
-            samples::put(cells, r, c, ' ', c <= right ? 0x70 : k.two_colours && r % 2 ? 0x30 : 0x1F);
+            samples::put(cells, r, c, ' ',
+                         c <= right               ? 0x70
+                         : k.two_colours && r % 2 ? 0x30
+                                                  : 0x1F);
       };
       block(73);
       Renderer r(p);

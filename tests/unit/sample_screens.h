@@ -39,10 +39,17 @@ inline void form_screen(uint8_t* cells) {
   put(cells, 3, 0, 0xC7, 0x1F);
   put(cells, 3, 79, 0xB6, 0x1F);
   put_text(cells, 1, 30, "Mailing List Entry", 0x1E);
-  static const char* const kLabels[] = {"Name", "Company", "Street", "City", "State",
+  static const char* const kLabels[] = {"Name",     "Company",   "Street", "City", "State",
                                         "Zip code", "Telephone", "Amount", "Notes"};
-  static const char* const kValues[] = {"Ada Lovelace", "Analytical Engines", "12 St James's Sq",
-                                        "London", "", "SW1Y 4JH", "", "1,234.50", ""};
+  static const char* const kValues[] = {"Ada Lovelace",
+                                        "Analytical Engines",
+                                        "12 St James's Sq",
+                                        "London",
+                                        "",
+                                        "SW1Y 4JH",
+                                        "",
+                                        "1,234.50",
+                                        ""};
   for (int i = 0; i < 9; ++i) {
     int row = 5 + i * 2;
     put_text(cells, row, 4, kLabels[i], 0x1B);

@@ -52,7 +52,9 @@ class ScreenFileTest : public PcTest {
     }
     return bytes;
   }
-  static void fill_dots() { fill_screen([](int, int) { return 0x072E; }); }
+  static void fill_dots() {
+    fill_screen([](int, int) { return 0x072E; });
+  }
 
   std::string saved_path_;
   TempDir dir_;
@@ -280,8 +282,7 @@ TEST_F(ScreenFileTest, ControlCharactersInTheNameAreQuoted) {
   EXPECT_EQ(text(3, 1, 17), "Cannot continue..");
   std::string note = pc::dos_exit_note();
   EXPECT_EQ(note.find('\033'), std::string::npos) << note;
-  EXPECT_NE(note.find("screen file x\\033]0;PWNED\\a\\r.scr not found"), std::string::npos)
-      << note;
+  EXPECT_NE(note.find("screen file x\\033]0;PWNED\\a\\r.scr not found"), std::string::npos) << note;
   // Past the end of a file with such a name: the same quoting.
   write_file("b\bs.scr", numbered(1));
   EXPECT_EQ(exit_status_of([&] { read_screen("b\bs.scr", 2, image_); }), 1);
@@ -320,9 +321,8 @@ class ShowRegionTest : public PcTest {
   void SetUp() override {
     PcTest::SetUp();
     snow_check = 0;
-    image_ = make_record([](int r, int c) {
-      return static_cast<uint16_t>(('a' + (c - 1) % 26) | (r & 0x7F) << 8);
-    });
+    image_ = make_record(
+        [](int r, int c) { return static_cast<uint16_t>(('a' + (c - 1) % 26) | (r & 0x7F) << 8); });
     fill_screen([](int, int) { return 0x072E; });
   }
   // Cells on screen that differ from the dots.

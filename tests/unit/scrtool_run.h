@@ -70,7 +70,8 @@ inline ScrtoolResult scrtool(const std::vector<std::string>& args, RunOptions op
 inline ScrtoolResult shell(const std::string& command) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    std::string path = std::string(VEMRA_TEST_BINDIR ":") + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    std::string path =
+        std::string(VEMRA_TEST_BINDIR ":") + (std::getenv("PATH") ? std::getenv("PATH") : "");
     ::setenv("PATH", path.c_str(), 1);
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0600);

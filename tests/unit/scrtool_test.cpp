@@ -203,9 +203,10 @@ TEST(Scrtool, OutputsAreWrittenAsCpWritesThem) {
   EXPECT_EQ(read_file("out.scr"), std::vector<uint8_t>{7});
 
   // Nor may standard output fail unnoticed, even for --help.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"--version"}, {"list", "--help"},
-        {"decompile", "orig.scr"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"--version"},
+                                               {"list", "--help"},
+                                               {"decompile", "orig.scr"}}) {
     Result full = scrtool(args, {.out = "/dev/full"});
     EXPECT_EQ(full.status, 1) << args[0];
     EXPECT_EQ(full.err, "scrtool: cannot write to standard output: No space left on device\n");
@@ -227,7 +228,7 @@ TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
   EXPECT_EQ(missing.err.substr(0, missing.err.find('\n')),
             "scrtool: cannot open nothere.scr: No such file or directory");
   EXPECT_NE(missing.err.find(std::string(VEMRA_TEST_DATADIR "/nothere.scr too (the data "
-                                         "directory, VEMRA_DATA_DIR)")),
+                                                            "directory, VEMRA_DATA_DIR)")),
             std::string::npos)
       << missing.err;
 
@@ -241,7 +242,8 @@ TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
   // Nothing larger than a screen file can be is read into memory.
   Result z = scrtool({"list", "/dev/zero"});
   EXPECT_EQ(z.status, 1);
-  EXPECT_EQ(z.err, "scrtool: /dev/zero is too large for a screen file: more than 131068000 bytes\n");
+  EXPECT_EQ(z.err,
+            "scrtool: /dev/zero is too large for a screen file: more than 131068000 bytes\n");
   {
     std::FILE* f = std::fopen("huge.scr", "wb");
     ASSERT_NE(f, nullptr);
@@ -284,9 +286,9 @@ TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
       EXPECT_EQ(read_file("out.scr").size(), 4000u);
     } else {
       EXPECT_EQ(t.status, 1);
-      EXPECT_EQ(t.err, "scrtool: zeros.txt is too large for a text-art file: " +
-                           std::to_string(size) + " bytes, at most " + std::to_string(txt_bound) +
-                           "\n");
+      EXPECT_EQ(t.err,
+                "scrtool: zeros.txt is too large for a text-art file: " + std::to_string(size) +
+                    " bytes, at most " + std::to_string(txt_bound) + "\n");
     }
   }
 }
@@ -353,7 +355,8 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"--version"}, 0, "scrtool (vemra) ", ""},
       {{"list", "--version"},
        0,
-       "\nCopyright (C) 2026 the vemra developers\nLicense MIT: <https://opensource.org/licenses/MIT>\n",
+       "\nCopyright (C) 2026 the vemra developers\nLicense MIT: "
+       "<https://opensource.org/licenses/MIT>\n",
        ""},
   };
   for (const Case& c : cases) {
@@ -389,12 +392,15 @@ TEST(Scrtool, OneParserTakesEveryGnuForm) {
   ASSERT_EQ(scrtool({"decompile", "orig.scr", "-o", "orig.src"}).status, 0);
   ASSERT_EQ(scrtool({"decompile", "orig.scr", "-r", "2", "-o", "two.src"}).status, 0);
   ASSERT_EQ(scrtool({"decompile", "orig.scr", "-r", "2", "--hex", "-o", "two.hex"}).status, 0);
-  ASSERT_EQ(scrtool({"export", "orig.scr", "-r", "1", "--format", "txt", "-o", "one.txt"}).status, 0);
-  ASSERT_EQ(scrtool({"export", "orig.scr", "-r", "3", "--colours", "16", "-o", "c16.utf8.ans"}).status, 0);
+  ASSERT_EQ(scrtool({"export", "orig.scr", "-r", "1", "--format", "txt", "-o", "one.txt"}).status,
+            0);
+  ASSERT_EQ(
+      scrtool({"export", "orig.scr", "-r", "3", "--colours", "16", "-o", "c16.utf8.ans"}).status,
+      0);
   write_file("-dash.src", read_file("orig.src"));
   const auto sample = sample_file();
-  const auto two = read_file("two.src"), two_hex = read_file("two.hex"), one_txt = read_file("one.txt"),
-             c16 = read_file("c16.utf8.ans");
+  const auto two = read_file("two.src"), two_hex = read_file("two.hex"),
+             one_txt = read_file("one.txt"), c16 = read_file("c16.utf8.ans");
   auto usage = [](const char* command, const std::string& what) {
     return "scrtool: " + what + "\nRun 'scrtool " + command + " --help' for more.\n";
   };
@@ -415,28 +421,87 @@ TEST(Scrtool, OneParserTakesEveryGnuForm) {
       {{"decompile", "--record=2", "orig.scr"}, 0, "", "", two},
       {{"decompile", "orig.scr", "--record", "000002", "--hex"}, 0, "", "", two_hex},
       {{"decompile", "orig.scr", "-r", "1", "-r", "2"}, 0, "", "", two},  // the last one counts
-      {{"export", "orig.scr", "-r000001", "--format=txt", "--output=e.txt"}, 0, "", "e.txt", one_txt},
-      {{"export", "--colors=16", "orig.scr", "--record=3", "-of.utf8.ans"}, 0, "", "f.utf8.ans", c16},
-      {{"decompile", "orig.scr", "-r0"}, 2, usage("decompile", "-r needs" + bad_number + "0'"), "", {}},
-      {{"decompile", "orig.scr", "--record=x"}, 2, usage("decompile", "--record needs" + bad_number + "x'"),
-       "", {}},
-      {{"decompile", "orig.scr", "-r", ""}, 2, usage("decompile", "-r needs" + bad_number + "'"), "", {}},
-      {{"export", "orig.scr", "-r", "32768", "-o", "g.txt"}, 2,
-       usage("export", "-r needs" + bad_number + "32768'"), "", {}},
-      {{"export", "orig.scr", "-r", "+1", "-o", "g.txt"}, 2, usage("export", "-r needs" + bad_number + "+1'"),
-       "", {}},
-      {{"show", "orig.scr", "40000"}, 2, usage("show", "N must be" + bad_number + "40000'"), "", {}},
-      {{"compile", "orig.src", "--output"}, 2, usage("compile", "option --output needs a value"), "", {}},
-      {{"export", "orig.scr", "--format"}, 2, usage("export", "option --format needs a value"), "", {}},
-      {{"decompile", "orig.scr", "--hex=1"}, 2, usage("decompile", "unknown option --hex=1"), "", {}},
-      {{"decompile", "orig.scr", "--out=x"}, 2, usage("decompile", "unknown option --out=x"), "", {}},
+      {{"export", "orig.scr", "-r000001", "--format=txt", "--output=e.txt"},
+       0,
+       "",
+       "e.txt",
+       one_txt},
+      {{"export", "--colors=16", "orig.scr", "--record=3", "-of.utf8.ans"},
+       0,
+       "",
+       "f.utf8.ans",
+       c16},
+      {{"decompile", "orig.scr", "-r0"},
+       2,
+       usage("decompile", "-r needs" + bad_number + "0'"),
+       "",
+       {}},
+      {{"decompile", "orig.scr", "--record=x"},
+       2,
+       usage("decompile", "--record needs" + bad_number + "x'"),
+       "",
+       {}},
+      {{"decompile", "orig.scr", "-r", ""},
+       2,
+       usage("decompile", "-r needs" + bad_number + "'"),
+       "",
+       {}},
+      {{"export", "orig.scr", "-r", "32768", "-o", "g.txt"},
+       2,
+       usage("export", "-r needs" + bad_number + "32768'"),
+       "",
+       {}},
+      {{"export", "orig.scr", "-r", "+1", "-o", "g.txt"},
+       2,
+       usage("export", "-r needs" + bad_number + "+1'"),
+       "",
+       {}},
+      {{"show", "orig.scr", "40000"},
+       2,
+       usage("show", "N must be" + bad_number + "40000'"),
+       "",
+       {}},
+      {{"compile", "orig.src", "--output"},
+       2,
+       usage("compile", "option --output needs a value"),
+       "",
+       {}},
+      {{"export", "orig.scr", "--format"},
+       2,
+       usage("export", "option --format needs a value"),
+       "",
+       {}},
+      {{"decompile", "orig.scr", "--hex=1"},
+       2,
+       usage("decompile", "unknown option --hex=1"),
+       "",
+       {}},
+      {{"decompile", "orig.scr", "--out=x"},
+       2,
+       usage("decompile", "unknown option --out=x"),
+       "",
+       {}},
       {{"list", "orig.scr", "-ox"}, 2, usage("list", "unknown option -ox"), "", {}},
-      {{"import", "one.txt", "-r", "1", "-o", "h.scr"}, 2, usage("import", "unknown option -r"), "", {}},
-      {{"import", "one.txt", "--nine", "-o", "h.scr"}, 2, usage("import", "unknown option --nine"), "", {}},
-      {{"compile", "-o", "i.scr", "--", "-o"}, 1, "scrtool: cannot open -o: No such file or directory\n",
-       "", {}},
-      {{"compile", "-o", "j.scr", "orig.src", "extra.src"}, 2, usage("compile", "compile takes one SOURCE"),
-       "", {}},
+      {{"import", "one.txt", "-r", "1", "-o", "h.scr"},
+       2,
+       usage("import", "unknown option -r"),
+       "",
+       {}},
+      {{"import", "one.txt", "--nine", "-o", "h.scr"},
+       2,
+       usage("import", "unknown option --nine"),
+       "",
+       {}},
+      {{"compile", "-o", "i.scr", "--", "-o"},
+       1,
+       "scrtool: cannot open -o: No such file or directory\n",
+       "",
+       {}},
+      {{"compile", "-o", "j.scr", "orig.src", "extra.src"},
+       2,
+       usage("compile", "compile takes one SOURCE"),
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -495,7 +560,8 @@ TEST(Scrtool, OutputsThatAreNotRegularFilesAreWrittenInPlace) {
       {"another open descriptor", "printf 'x' > got; scrtool decompile s.scr -o /dev/fd/3 3>> got",
        "x" + src},
       {"a FIFO with a reader",
-       "mkfifo fifo && { timeout 20 cat fifo > got & scrtool decompile s.scr -o fifo; s=$?; wait; exit $s; }",
+       "mkfifo fifo && { timeout 20 cat fifo > got & scrtool decompile s.scr -o fifo; s=$?; wait; "
+       "exit $s; }",
        src},
       {"a device", "scrtool compile ref.src -o /dev/null && : > got", ""},
   };
@@ -545,7 +611,9 @@ TEST(Scrtool, NamesAndTextsFromOutsideHaveTheirControlsQuoted) {
       {{"export", title + ".scr", "-r", "5", "-o", "o.txt"}, 1, "err", q_title + ".scr has 3"},
       {{"export", title + ".scr", "-o", clear}, 2, "err", "from the name '" + q_clear + "'"},
       {{"compile", clear + ".src", "-o", "o.scr"}, 1, "err", "cannot open " + q_clear + ".src"},
-      {{"compile", title + ".src", "-o", title + "/o.scr"}, 1, "err",
+      {{"compile", title + ".src", "-o", title + "/o.scr"},
+       1,
+       "err",
        "cannot write " + q_title + "/o.scr"},
       {{"compile", title + ".src", "-o", "o.scr"}, 1, "err", q_title + ".src:1:9: the source ends"},
       {{"import", clear + ".ans", "-o", "o.scr"}, 0, "err", q_clear + ".ans: note: 30 rows"},
@@ -607,12 +675,14 @@ TEST(Scrtool, CompileRefusesWhatIsNoSourceWithoutReadingItAll) {
   TempDir dir;
   Result z = scrtool({"compile", "/dev/zero", "-o", "out.scr"});
   EXPECT_EQ(z.status, 1);
-  EXPECT_EQ(z.err, "/dev/zero:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
+  EXPECT_EQ(z.err,
+            "/dev/zero:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
   EXPECT_FALSE(std::filesystem::exists("out.scr"));
   Result piped;
   size_t taken = zeros_taken({"compile", "-", "-o", "out.scr"}, &piped);
   EXPECT_EQ(piped.status, 1);
-  EXPECT_EQ(piped.err, "<stdin>:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
+  EXPECT_EQ(piped.err,
+            "<stdin>:1:65537: the line is longer than 65536 bytes: this is no screen source\n");
   EXPECT_LT(taken, size_t{4} << 20);  // the line, a buffer, a pipe's worth
   EXPECT_FALSE(std::filesystem::exists("out.scr"));
 }
@@ -621,7 +691,8 @@ TEST(Scrtool, OneRecordOfABigFileIsReadAlone) {
   TempDir dir;
   // 30000 records, all holes but record 29999.
   constexpr long kRecords = 30000, kWanted = 29999;
-  auto one = make_record([](int r, int c) { return uint16_t(((r * 7 + c) % 200 + 32) | 0x1E << 8); });
+  auto one =
+      make_record([](int r, int c) { return uint16_t(((r * 7 + c) % 200 + 32) | 0x1E << 8); });
   {
     std::FILE* f = std::fopen("big.scr", "wb");
     ASSERT_NE(f, nullptr);
@@ -640,7 +711,8 @@ TEST(Scrtool, OneRecordOfABigFileIsReadAlone) {
   EXPECT_EQ(big_src.substr(big_src.find('\n')), one_src.substr(one_src.find('\n')));
   EXPECT_EQ(big_src.substr(0, big_src.find('\n')), "# record 29999");
 
-  Result e = scrtool({"export", "big.scr", "-r", std::to_string(kWanted), "--no-sauce", "-o", "r.bin"});
+  Result e =
+      scrtool({"export", "big.scr", "-r", std::to_string(kWanted), "--no-sauce", "-o", "r.bin"});
   EXPECT_EQ(e.status, 0) << e.err;
   EXPECT_LT(e.max_rss_kb, kMaxRssKb);
   EXPECT_EQ(read_file("r.bin"), one);

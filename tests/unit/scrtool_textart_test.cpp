@@ -19,7 +19,8 @@ using Outcome = ScrtoolResult;
 
 std::vector<std::string> entries() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -45,7 +46,8 @@ TEST(ScrtoolTextart, ExportWritesOneNumberedOutputPerRecordAndImportReadsThemBac
   write_file("screens.scr", file);
   Outcome e = scrtool({"export", "screens.scr", "-o", "s.bin"});
   ASSERT_EQ(e.status, 0) << e.err;
-  EXPECT_EQ(entries(), (std::vector<std::string>{"s-01.bin", "s-02.bin", "s-03.bin", "screens.scr"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{"s-01.bin", "s-02.bin", "s-03.bin", "screens.scr"}));
   for (int k = 0; k < 3; ++k) {
     std::string name = "s-0" + std::to_string(k + 1) + ".bin";
     auto bin = read_file(name);
@@ -55,14 +57,16 @@ TEST(ScrtoolTextart, ExportWritesOneNumberedOutputPerRecordAndImportReadsThemBac
     EXPECT_EQ(read_file("back.scr"), part(file, static_cast<size_t>(k) * 4000, 4000)) << name;
   }
   // -r picks one, under OUT's own name; --format wins over the extension.
-  ASSERT_EQ(scrtool({"export", "screens.scr", "-r", "2", "--format", "ansi", "-o", "two.dat"}).status, 0);
+  ASSERT_EQ(
+      scrtool({"export", "screens.scr", "-r", "2", "--format", "ansi", "-o", "two.dat"}).status, 0);
   ASSERT_EQ(scrtool({"import", "two.dat", "--format", "ans", "-o", "two.scr"}).status, 0);
   EXPECT_EQ(read_file("two.scr"), part(file, 4000, 4000));
   // The double extension of UTF-8 ANSI is kept whole.
   ASSERT_EQ(scrtool({"export", "screens.scr", "-o", "u.utf8.ans"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists("u-03.utf8.ans"));
   // Standard output, for one record.
-  Outcome out = scrtool({"export", "screens.scr", "-r", "3", "--no-sauce", "-o", "-", "--format", "bin"});
+  Outcome out =
+      scrtool({"export", "screens.scr", "-r", "3", "--no-sauce", "-o", "-", "--format", "bin"});
   ASSERT_EQ(out.status, 0);
   EXPECT_EQ(std::vector<uint8_t>(out.out.begin(), out.out.end()), part(file, 8000, 4000));
 }
@@ -84,16 +88,22 @@ TEST(ScrtoolTextart, FailuresNameTheFileAndLeaveNothingBehind) {
       {{"export", "screens.scr", "-o", "pic", "--format", "png"}, 2, "needs an extension"},
       {{"export", "screens.scr", "-o", "x.png", "--format", "jpeg"}, 2, "unknown format 'jpeg'"},
       {{"export", "screens.scr", "-r", "4", "-o", "x.png"}, 1, "there is no record 4"},
-      {{"export", "screens.scr", "-o", "-", "--format", "txt"}, 2, "standard output takes one record"},
+      {{"export", "screens.scr", "-o", "-", "--format", "txt"},
+       2,
+       "standard output takes one record"},
       {{"export", "short.scr", "-o", "x.bin"}, 1, "short.scr: 6000 bytes"},
       {{"export", "nothing.scr", "-o", "x.bin"}, 1, "nothing.scr"},
       {{"export", "screens.scr", "-r", "1", "-o", "x.ans", "--colours", "8"}, 2, "--colours"},
       {{"import", "screens.scr", "-o", "x.scr"}, 2, "cannot tell the format"},
       {{"import", "pic.png", "-o", "x.scr"}, 2, "a PNG picture cannot be imported"},
       {{"import", "nothing.bin", "-o", "x.scr"}, 1, "nothing.bin"},
-      {{"import", "not-a-dir", "--format", "xbin", "-o", "x.scr"}, 1, "not-a-dir: not an XBin file"},
+      {{"import", "not-a-dir", "--format", "xbin", "-o", "x.scr"},
+       1,
+       "not-a-dir: not an XBin file"},
       {{"import", "screens.scr", "--format", "bin", "-o", "missing/x.scr"}, 1, "missing/x.scr"},
-      {{"import", "screens.scr", "--format", "bin", "--nine", "-o", "x.scr"}, 2, "unknown option --nine"},
+      {{"import", "screens.scr", "--format", "bin", "--nine", "-o", "x.scr"},
+       2,
+       "unknown option --nine"},
   };
   for (const Case& c : cases) {
     Outcome r = scrtool(c.args);
@@ -131,7 +141,8 @@ TEST(ScrtoolTextart, ImportNotesGoToStandardErrorWithTheFileName) {
   Outcome r = scrtool({"import", "art.ans", "-o", "art.scr"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("scrtool: art.ans: note: 30 rows"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("note: 1 escape sequence this reader does not know was skipped"), std::string::npos)
+  EXPECT_NE(r.err.find("note: 1 escape sequence this reader does not know was skipped"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("ESC[6n"), std::string::npos) << r.err;
   auto scr = read_file("art.scr");

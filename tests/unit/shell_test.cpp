@@ -220,7 +220,6 @@ TEST_F(ShellTest, DirectoryTheDosNameCannotSpellIsKept) {
   EXPECT_EQ(std::filesystem::current_path().string(), dir.path() + "/a\\b");
 }
 
-
 // Where the user is told that the interpreter cannot be started: on the
 // shell's own cleared screen (the field routines' Alt-1), or in the
 // painter's message window (F5). The spy sees each screen waited on.
@@ -232,7 +231,9 @@ class ShellNoticeTest : public PainterTest {
     ::setenv("COMSPEC", missing_.c_str(), 1);
     ::setenv("PROMPT", "$P$G", 1);
   }
-  std::string sentence() const { return "The command interpreter could not be started: " + missing_; }
+  std::string sentence() const {
+    return "The command interpreter could not be started: " + missing_;
+  }
   // Rows 1 and 2 of a screen as one text, as a long line runs on; its
   // trailing blanks cut.
   static std::string top_text(const Screen& s) {
@@ -260,7 +261,7 @@ TEST_F(ShellNoticeTest, ShellSaysOnItsClearedScreenAndWaitsForAKey) {
   fill_screen(pattern);
   locate(17, 33);
   Screen before = now();
-  keys().add_key('q', 16);             // typed ahead: it must not end the notice unseen
+  keys().add_key('q', 16);  // typed ahead: it must not end the notice unseen
   press({letter('x')}, 1.0);
   EXPECT_EQ(shell_to_dos(), ShellOutcome::not_started);
 

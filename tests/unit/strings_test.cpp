@@ -31,14 +31,10 @@ TEST(StringsTest, PadAndCut) {
     char fill;  // 0: pad_to_width
     const char* want;
   } cases[] = {
-      {"HELLO", 8, 0, "HELLO   "},
-      {"FIFTEEN CHARS..", 5, 0, "FIFTE"},
-      {"abc", 0, 0, ""},
-      {"abc", -1, 0, "abc"},
-      {"", 3, 0, "   "},
-      {"abc", 3, 0, "abc"},
-      {"12", 5, '_', "12___"},
-      {"123456", 4, '_', "1234"},
+      {"HELLO", 8, 0, "HELLO   "}, {"FIFTEEN CHARS..", 5, 0, "FIFTE"},
+      {"abc", 0, 0, ""},           {"abc", -1, 0, "abc"},
+      {"", 3, 0, "   "},           {"abc", 3, 0, "abc"},
+      {"12", 5, '_', "12___"},     {"123456", 4, '_', "1234"},
       {"x", -5, '_', "x"},
   };
   for (const auto& c : cases) {
@@ -78,9 +74,10 @@ TEST(StringsTest, FindText) {
     const char* in;
     const char* wanted;
     int16_t want;
-  } cases[] = {{"NU", "U", 2}, {"", "U", 0}, {"ABC", "A", 1}, {"ABC", "D", 0},
+  } cases[] = {{"NU", "U", 2},     {"", "U", 0},       {"ABC", "A", 1}, {"ABC", "D", 0},
                {"ABCABC", "C", 3}, {"XXNNY", "NY", 4}, {"abc", "", 0}};
-  for (const auto& c : cases) EXPECT_EQ(find_text(c.in, c.wanted), c.want) << c.in << "/" << c.wanted;
+  for (const auto& c : cases)
+    EXPECT_EQ(find_text(c.in, c.wanted), c.want) << c.in << "/" << c.wanted;
 }
 
 TEST(StringsTest, InsertLeadingAndRightJustify) {
@@ -95,7 +92,9 @@ TEST(StringsTest, InsertLeadingAndRightJustify) {
     int16_t n;
     const char* want;
   } cases[] = {
-      {"1,234.56 ", 11, "\x16\x16" "1,234.56 "},
+      {"1,234.56 ", 11,
+       "\x16\x16"
+       "1,234.56 "},
       {"FIFTEEN CHARS..", 11, "FIFTEEN CHA"},
       {"abc", 3, "abc"},
       {"", 2, "\x16\x16"},
@@ -119,8 +118,8 @@ TEST(StringsTest, LeftRightAndRepeat) {
     const char* left;
     const char* right;
   } cases[] = {
-      {"123450", 4, "1234", "3450"}, {"5", 2, "5", "5"},   {"abc", 0, "", ""},
-      {"abc", -1, "abc", ""},        {"", 3, "", ""},       {"abc", 3, "abc", "abc"},
+      {"123450", 4, "1234", "3450"}, {"5", 2, "5", "5"}, {"abc", 0, "", ""},
+      {"abc", -1, "abc", ""},        {"", 3, "", ""},    {"abc", 3, "abc", "abc"},
   };
   for (const auto& c : cases) {
     char out[100];

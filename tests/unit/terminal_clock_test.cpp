@@ -160,8 +160,11 @@ TEST_F(TerminalClock, DelaysWaitTheTicksOfTheDosClockAndNoMore) {
   // delay of 0 after two readings, at once.
   struct {
     double seconds, at_most;
-  } cases[] = {{0.0, 0.003}, {0.01, kTick + 0.003}, {0.055, 2 * kTick + 0.003},
-               {0.1, 0.1 + kTick + 0.003}, {1.0, 1.0 + kTick + 0.003}};
+  } cases[] = {{0.0, 0.003},
+               {0.01, kTick + 0.003},
+               {0.055, 2 * kTick + 0.003},
+               {0.1, 0.1 + kTick + 0.003},
+               {1.0, 1.0 + kTick + 0.003}};
   for (const auto& c : cases) {
     for (double phase : {0.0, 0.3, 0.7}) {
       SCOPED_TRACE("delay " + std::to_string(c.seconds) + " from " + std::to_string(phase) +

@@ -41,8 +41,8 @@ TEST(TerminalIdentify, RepliesAreTakenOutAndKeysKeptInOrder) {
     bool done;
     std::string version, typed;
   } cases[] = {
-      {"xterm", "\x1bP>|XTerm(388)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true,
-       "XTerm(388)", ""},
+      {"xterm", "\x1bP>|XTerm(388)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, "XTerm(388)",
+       ""},
       {"tmux", "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", true, "tmux 3.3a", ""},
       {"kitty", "\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", true, "kitty(0.26.5)", ""},
       {"foot", "\x1bP>|foot(1.13.1)\x1b\\\x1b[?62;4;22c", true, "foot(1.13.1)", ""},
@@ -56,8 +56,7 @@ TEST(TerminalIdentify, RepliesAreTakenOutAndKeysKeptInOrder) {
        true, "foot(1.13.1)", "\x1b\x1bPx"},
       // Garbage: nothing is a reply, nothing is lost.
       {"no reply at all", "hello\x1b[1;5D\x1bOP", false, "", "hello\x1b[1;5D\x1bOP"},
-      {"a version string cut by a control byte", "\x1bP>|xt\nerm", false, "",
-       "\x1bP>|xt\nerm"},
+      {"a version string cut by a control byte", "\x1bP>|xt\nerm", false, "", "\x1bP>|xt\nerm"},
       {"attributes with a letter in them", "\x1b[?6;xc", false, "", "\x1b[?6;xc"},
       {"a reply that never ends", "\x1bP>|" + std::string(300, 'x'), false, "",
        "\x1bP>|" + std::string(300, 'x')},
@@ -79,9 +78,9 @@ TEST(TerminalIdentify, TheTerminalsNameDecidesWhatItIsSent) {
     const char* version;
     bool erase, repeat, repeat_any;
   } cases[] = {
-      {"tmux 3.3a", false, true, false},  {"XTerm(388)", true, true, true},
-      {"foot(1.13.1)", false, true, true}, {"kitty(0.26.5)", false, true, true},
-      {"WezTerm 20230712", false, true, true}, {"", false, false, false},
+      {"tmux 3.3a", false, true, false},        {"XTerm(388)", true, true, true},
+      {"foot(1.13.1)", false, true, true},      {"kitty(0.26.5)", false, true, true},
+      {"WezTerm 20230712", false, true, true},  {"", false, false, false},
       {"xterm.js(5.1.0)", false, false, false}, {"tmuxish", false, false, false},
   };
   for (const auto& k : cases) {

@@ -23,20 +23,22 @@ TEST(SizeNotice, SaysTheSizeNeededInTheFirstLineAtAnySize) {
     std::vector<std::string> want;
   } cases[] = {
       // Room for it all: the notice in full.
-      {24, 80,
+      {24,
+       80,
        {"vemra needs a terminal of at least 80 columns and 25 rows;",
         "this one has 80 columns and 24 rows.", "",
         "Please make the window larger (or the font smaller),",
         "and the program goes on where it was.", "", "Ctrl-C quits."}},
       // Narrower or lower: a short line for each thing, the size needed first.
-      {6, 39,
+      {6,
+       39,
        {"vemra needs at least 80 x 25;", "this one is 39 x 6.", "Please make it larger.",
         "Ctrl-C quits."}},
-      {20, 50,
+      {20,
+       50,
        {"vemra needs at least 80 x 25;", "this one is 50 x 20.", "Please make it larger.",
         "Ctrl-C quits."}},
-      {3, 60,
-       {"vemra needs at least 80 x 25;", "this one is 60 x 3.", "Please make it larger."}},
+      {3, 60, {"vemra needs at least 80 x 25;", "this one is 60 x 3.", "Please make it larger."}},
       {2, 20, {"needs 80 x 25;", "this one is 20 x 2."}},
       {2, 18, {"needs 80 x 25;", "this is 18 x 2."}},
       {1, 12, {"needs 80x25"}},
@@ -57,7 +59,8 @@ TEST(SizeNotice, NeverMoreRowsOrWiderThanTheTerminal) {
       auto lines = pc::size_notice_lines("vemra", rows, cols);
       ASSERT_FALSE(lines.empty());
       ASSERT_LE(lines.size(), static_cast<size_t>(rows)) << cols << " x " << rows;
-      for (const auto& l : lines) ASSERT_LE(l.size(), static_cast<size_t>(cols)) << cols << " x " << rows;
+      for (const auto& l : lines)
+        ASSERT_LE(l.size(), static_cast<size_t>(cols)) << cols << " x " << rows;
       // The size needed, as far as the width lets anything be said.
       if (cols >= 5) {
         EXPECT_NE(lines[0].find("80"), std::string::npos) << cols << " x " << rows;

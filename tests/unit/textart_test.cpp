@@ -24,7 +24,8 @@ namespace {
 std::vector<Record> records_of(const std::string& path) {
   auto bytes = test::read_file(path);
   std::vector<Record> out(bytes.size() / kRecordSize);
-  for (size_t i = 0; i < out.size(); ++i) std::memcpy(out[i].data(), &bytes[i * kRecordSize], kRecordSize);
+  for (size_t i = 0; i < out.size(); ++i)
+    std::memcpy(out[i].data(), &bytes[i * kRecordSize], kRecordSize);
   return out;
 }
 
@@ -70,7 +71,8 @@ uint16_t cell(const Record& r, int row, int col) {
 using Export = std::string (*)(const Record&, const ExportOptions&);
 using Import = bool (*)(std::string_view, Imported*);
 
-void expect_round_trip(const std::vector<Record>& records, Export out, Import in, const char* what) {
+void expect_round_trip(const std::vector<Record>& records, Export out, Import in,
+                       const char* what) {
   for (bool sauce : {true, false}) {
     ExportOptions o;
     o.sauce = sauce;
@@ -78,7 +80,8 @@ void expect_round_trip(const std::vector<Record>& records, Export out, Import in
       Imported got;
       ASSERT_TRUE(in(out(records[i], o), &got)) << what << " record " << i + 1 << ": " << got.error;
       ASSERT_EQ(got.records.size(), 1u) << what << " record " << i + 1;
-      EXPECT_TRUE(got.records[0] == records[i]) << what << " record " << i + 1 << (sauce ? " with" : " without") << " SAUCE";
+      EXPECT_TRUE(got.records[0] == records[i])
+          << what << " record " << i + 1 << (sauce ? " with" : " without") << " SAUCE";
       EXPECT_TRUE(got.notes.empty()) << what << " record " << i + 1 << ": " << got.notes[0];
     }
   }
@@ -104,7 +107,8 @@ TEST(Textart, Utf8AnsiKeepsWhatTheTerminalShows) {
   // and the bright backgrounds a terminal cannot tell from blink.
   for (Record r : every_cell()) {
     for (int i = 0; i < kRecordSize; i += 2)
-      if (r[static_cast<size_t>(i)] == 0x00 || r[static_cast<size_t>(i)] == 0xFF) r[static_cast<size_t>(i)] = ' ';
+      if (r[static_cast<size_t>(i)] == 0x00 || r[static_cast<size_t>(i)] == 0xFF)
+        r[static_cast<size_t>(i)] = ' ';
     for (bool truecolor : {true, false}) {
       ExportOptions o;
       o.truecolor = truecolor;
@@ -150,8 +154,8 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
   EXPECT_EQ(sauce.substr(82, 8), "19890612");
   EXPECT_EQ(sauce.substr(90, 4), std::string("\xA0\x0F\0\0", 4));  // 4000
   EXPECT_EQ(sauce[94], kSauceBinaryText);
-  EXPECT_EQ(sauce[95], 40);  // 80 columns as pairs
-  EXPECT_EQ(sauce[104], 0);  // no comments
+  EXPECT_EQ(sauce[95], 40);             // 80 columns as pairs
+  EXPECT_EQ(sauce[104], 0);             // no comments
   EXPECT_EQ(sauce[105], kSauce8Pixel);  // no blink cell: no iCE flag
   EXPECT_EQ(sauce.substr(106, 7), "IBM VGA");
 
@@ -226,7 +230,7 @@ TEST(Textart, SauceFlagsAndFontOfEachFormat) {
     EXPECT_EQ(sauce.substr(106), c.font) << what;
     if (c.out == export_xbin) {
       EXPECT_EQ(static_cast<uint8_t>(file[10]), c.ice ? 0x08 : 0x00) << what;  // non-blink only
-      EXPECT_EQ(sauce.substr(96, 8), std::string(8, '\0')) << what;         // TInfo1-4
+      EXPECT_EQ(sauce.substr(96, 8), std::string(8, '\0')) << what;            // TInfo1-4
     }
   }
   // XBin files written with the SAUCE flags and font of binary text still
@@ -244,7 +248,7 @@ TEST(Textart, SauceFlagsAndFontOfEachFormat) {
 struct AnsiCase {
   const char* name;
   std::string input;
-  int row, col;  // where the cell is, 1-based
+  int row, col;   // where the cell is, 1-based
   uint16_t want;  // char | attr << 8
 };
 
@@ -276,13 +280,20 @@ TEST(Textart, AnsiReaderTable) {
       {"PC glyph bytes", "\x01\x02", 1, 2, 0x02 | 0x07 << 8},
       {"unknown sequence skipped", esc + "5nX", 1, 1, 'X' | 0x07 << 8},
       {"private mode skipped", esc + "?7h" + esc + "?33hX", 1, 1, 'X' | 0x07 << 8},
-      {"other escape family skipped", "\x1b" "cX", 1, 1, 'X' | 0x07 << 8},
+      {"other escape family skipped",
+       "\x1b"
+       "cX",
+       1, 1, 'X' | 0x07 << 8},
       {"character set choice skipped whole", "\x1b(BX", 1, 1, 'X' | 0x07 << 8},
       {"window title skipped whole", "\x1b]0;a title\aX", 1, 1, 'X' | 0x07 << 8},
       {"string ended by ESC \\", "\x1bP1;2\x1b\\X", 1, 1, 'X' | 0x07 << 8},
-      {"unended string stops at the next sequence", "\x1b]0;t" + esc + "31mX", 1, 1, 'X' | 0x04 << 8},
+      {"unended string stops at the next sequence", "\x1b]0;t" + esc + "31mX", 1, 1,
+       'X' | 0x04 << 8},
       {"lone ESC before a line end", "A\x1b\r\nX", 2, 1, 'X' | 0x07 << 8},
-      {"EOF ends the text", "A\x1a" "B", 1, 2, ' ' | 0x07 << 8},
+      {"EOF ends the text",
+       "A\x1a"
+       "B",
+       1, 2, ' ' | 0x07 << 8},
       {"clear screen homes", "ABC" + esc + "2JX", 1, 2, ' ' | 0x07 << 8},
       {"erase to end of line", esc + "44mABC" + esc + "2D" + esc + "K", 1, 3, ' ' | 0x17 << 8},
       {"tab", "A\tX", 1, 9, 'X' | 0x07 << 8},
@@ -336,7 +347,11 @@ TEST(Textart, AnsiBadInputIsHarmless) {
   EXPECT_EQ(cell(got.records[0], 2, 1), 'X' | 0x07 << 8);
   // Huge numbers and too many parameters.
   got = {};
-  ASSERT_TRUE(import_ansi("\x1b[99999999999999999999C" "\x1b[" + std::string(100, ';') + "1mX", &got));
+  ASSERT_TRUE(
+      import_ansi("\x1b[99999999999999999999C"
+                  "\x1b[" +
+                      std::string(100, ';') + "1mX",
+                  &got));
   EXPECT_EQ(cell(got.records[0], 1, 80), 'X' | 0x07 << 8);
   EXPECT_TRUE(has_note(got, "past the screen"));
   // A move far down (numbers stop at 9999): 400 screens.
@@ -377,7 +392,8 @@ TEST(Textart, AnsiRowsWrapAtTheSauceWidth) {
     return text + encode_sauce(s);
   };
   for (bool utf8 : {false, true}) {
-    const std::string wide = std::string(80, 'a') + std::string(52, 'b') + "c" + std::string(131, 'd');
+    const std::string wide =
+        std::string(80, 'a') + std::string(52, 'b') + "c" + std::string(131, 'd');
     Imported got;
     ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(wide + "\x1b[200CZ", 132), &got));
     ASSERT_EQ(got.records.size(), 1u);
@@ -387,7 +403,8 @@ TEST(Textart, AnsiRowsWrapAtTheSauceWidth) {
     EXPECT_TRUE(has_note(got, "132 columns: the picture is cut to 80")) << utf8;
 
     got = {};
-    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(ans_of(std::string(41, 'n') + "\x1b[99CZ", 40), &got));
+    ASSERT_TRUE((utf8 ? import_utf8ansi : import_ansi)(
+        ans_of(std::string(41, 'n') + "\x1b[99CZ", 40), &got));
     EXPECT_EQ(cell(got.records[0], 2, 1), 'n' | 0x07 << 8) << utf8;
     EXPECT_EQ(cell(got.records[0], 2, 40), 'Z' | 0x07 << 8) << utf8;
     EXPECT_EQ(cell(got.records[0], 1, 41), ' ' | 0x07 << 8) << utf8;
@@ -395,7 +412,8 @@ TEST(Textart, AnsiRowsWrapAtTheSauceWidth) {
   }
 }
 
-std::string bin_with_sauce(const std::string& cells, uint8_t width_pairs, uint32_t size, uint8_t comments) {
+std::string bin_with_sauce(const std::string& cells, uint8_t width_pairs, uint32_t size,
+                           uint8_t comments) {
   Sauce s;
   s.data_type = kSauceBinaryText;
   s.file_type = width_pairs;
@@ -423,7 +441,8 @@ TEST(Textart, BinBadInputIsHarmless) {
   EXPECT_FALSE(import_bin("", &got));
   EXPECT_FALSE(got.error.empty());
   got = {};
-  EXPECT_FALSE(import_bin(std::string(static_cast<size_t>(kMaxImportRecords + 1) * 4000, ' '), &got));
+  EXPECT_FALSE(
+      import_bin(std::string(static_cast<size_t>(kMaxImportRecords + 1) * 4000, ' '), &got));
   EXPECT_NE(got.error.find("more than"), std::string::npos);
   // A SAUCE record with a size past the file and comments that are not
   // there: the cells are still read.
@@ -465,11 +484,15 @@ TEST(Textart, XbinCompressedAndBadInput) {
   // run of one attribute over three characters, and one cell four times.
   std::string runs;
   runs += '\x01';  // type 0, 2 cells
-  runs += "A\x1e" "B\x1f";
+  runs +=
+      "A\x1e"
+      "B\x1f";
   runs += static_cast<char>(0x40 | 2);  // type 1, 3 cells: character, then attributes
   runs += "C\x11\x12\x13";
   runs += static_cast<char>(0x80 | 2);  // type 2, 3 cells: attribute, then characters
-  runs += "\x4e" "DEF";
+  runs +=
+      "\x4e"
+      "DEF";
   runs += static_cast<char>(0xC0 | 3);  // type 3, 4 cells
   runs += "G\x2a";
   Imported got;
@@ -494,7 +517,9 @@ TEST(Textart, XbinCompressedAndBadInput) {
   EXPECT_TRUE(has_note(got, "ends after 1 of its 2000 cells"));
   // A compressed run that claims more than is there.
   got = {};
-  ASSERT_TRUE(import_xbin(xbin_header(80, 25, 0x04) + "\x3f" "AB", &got));
+  ASSERT_TRUE(import_xbin(xbin_header(80, 25, 0x04) + "\x3f"
+                                                      "AB",
+                          &got));
   // Zero size, a height past the largest import, not XBin at all.
   got = {};
   EXPECT_FALSE(import_xbin(xbin_header(0, 25, 0), &got));
@@ -548,12 +573,12 @@ Pixels decode(const std::string& png) {
 
 TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   Record r = filled(' ', 0x00);
-  set_cell(&r, 1, 1, 0xDB, 0x1E);   // █ yellow on blue: all foreground
-  set_cell(&r, 1, 2, 0x20, 0x1E);   // blank: all background
-  set_cell(&r, 2, 1, 0xDD, 0x4A);   // ▌ light green on red: left half, right half
-  set_cell(&r, 3, 1, 0xDB, 0x9C);   // blinking: light red on blue
-  set_cell(&r, 3, 2, 0x20, 0x9C);   //   its background
-  set_cell(&r, 25, 80, 0xC4, 0x6F); // ─ white on brown, a line character
+  set_cell(&r, 1, 1, 0xDB, 0x1E);    // █ yellow on blue: all foreground
+  set_cell(&r, 1, 2, 0x20, 0x1E);    // blank: all background
+  set_cell(&r, 2, 1, 0xDD, 0x4A);    // ▌ light green on red: left half, right half
+  set_cell(&r, 3, 1, 0xDB, 0x9C);    // blinking: light red on blue
+  set_cell(&r, 3, 2, 0x20, 0x9C);    //   its background
+  set_cell(&r, 25, 80, 0xC4, 0x6F);  // ─ white on brown, a line character
   set_cell(&r, 25, 79, 'A', 0x6F);
   const uint32_t yellow = 0xFFFF55, blue = 0x0000AA, light_green = 0x55FF55, red = 0xAA0000,
                  light_red = 0xFF5555, light_blue = 0x5555FF, white = 0xFFFFFF, brown = 0xAA5500;
@@ -570,8 +595,8 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   EXPECT_EQ(p.at(12, 8), blue);
   EXPECT_EQ(p.at(1, 24), light_green);
   EXPECT_EQ(p.at(6, 24), red);
-  EXPECT_EQ(p.at(4, 40), light_red);  // blink shows the foreground
-  EXPECT_EQ(p.at(12, 40), blue);      // on the dark background
+  EXPECT_EQ(p.at(4, 40), light_red);                // blink shows the foreground
+  EXPECT_EQ(p.at(12, 40), blue);                    // on the dark background
   EXPECT_EQ(p.at(79 * 8 + 4, 24 * 16 + 7), white);  // the line of ─
   EXPECT_EQ(p.at(79 * 8 + 4, 24 * 16 + 1), brown);
 
@@ -592,7 +617,8 @@ TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
 // background, black too; with iCE colours the bright one.
 TEST(Textart, PictureShowsEachBlinkingBackground) {
   Record r = filled(' ', 0x07);
-  for (int bg = 0; bg < 8; ++bg) set_cell(&r, 5, 1 + bg, ' ', static_cast<uint8_t>(0x80 | bg << 4 | 0x0F));
+  for (int bg = 0; bg < 8; ++bg)
+    set_cell(&r, 5, 1 + bg, ' ', static_cast<uint8_t>(0x80 | bg << 4 | 0x0F));
   for (bool ice : {false, true}) {
     ExportOptions o;
     o.ice = ice;
@@ -626,7 +652,9 @@ TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) {
     int status = ansi ? ansilove_ansi(&ctx, &options) : ansilove_binary(&ctx, &options);
     EXPECT_EQ(status, 0);
     std::string png;
-    if (status == 0) png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+    if (status == 0)
+      png.assign(reinterpret_cast<const char*>(ctx.png.buffer),
+                 static_cast<size_t>(ctx.png.length));
     ctx.buffer = nullptr;
     ctx.length = 0;
     ansilove_clean(&ctx);
@@ -637,8 +665,8 @@ TEST(Textart, AnsiExportDrawsAsTheRecordInAnotherReader) {
   for (const Record& r : shipped()) {
     Record blanked = r;
     for (size_t i = 0; i < blanked.size(); i += 2)
-      if (std::string_view("\x00\x07\x08\x09\x0A\x0D\x1A\x1B", 8).find(static_cast<char>(blanked[i])) !=
-          std::string_view::npos)
+      if (std::string_view("\x00\x07\x08\x09\x0A\x0D\x1A\x1B", 8)
+              .find(static_cast<char>(blanked[i])) != std::string_view::npos)
         blanked[i] = ' ';
     Pixels want = render(export_bin(blanked, o), false);
     Pixels got = render(export_ansi(r, o), true);

@@ -25,7 +25,8 @@ using pc::WholeFileFault;
 
 std::vector<std::string> entries(const char* dir = ".") {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -113,10 +114,8 @@ TEST_P(WholeFileTest, RefusesWhatIsNoWritableFile) {
     const char* path;
     WholeFileFault fault;
   } cases[] = {
-      {"ro.fil", WholeFileFault::read_only},
-      {"d", WholeFileFault::directory},
-      {"dangling", WholeFileFault::dangling_link},
-      {"fifo", WholeFileFault::not_regular},
+      {"ro.fil", WholeFileFault::read_only},       {"d", WholeFileFault::directory},
+      {"dangling", WholeFileFault::dangling_link}, {"fifo", WholeFileFault::not_regular},
       {"missing/x.fil", WholeFileFault::create},
   };
   for (const Case& c : cases) {

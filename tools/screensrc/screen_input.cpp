@@ -36,8 +36,8 @@ bool ScreenInput::open(const std::string& name) {
       char data[4096];
       const char* origin = "";
       if (saved == ENOENT && pc::dos_data_path(name.c_str(), data, sizeof data, &origin))
-        report("looked for it as %s too (the data directory, %s)",
-               pc::quote_text(data).c_str(), origin);
+        report("looked for it as %s too (the data directory, %s)", pc::quote_text(data).c_str(),
+               origin);
       return false;
     }
   }

@@ -52,8 +52,8 @@ std::string describe(char32_t c) {
 }
 
 struct Line {
-  int number = 0;          // 1-based
-  std::u32string text;     // decoded, without the line end
+  int number = 0;       // 1-based
+  std::u32string text;  // decoded, without the line end
 };
 
 struct Fault {

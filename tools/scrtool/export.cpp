@@ -43,10 +43,17 @@ const char* const kExportHelp =
 namespace {
 
 const std::vector<OptionSpec> kOptions = {
-    {'o', "output", true},      {'r', "record", true},       {0, "format", true},
-    {0, "colours", true},       {0, "colors", true, "colours"}, {0, "title", true},
-    {0, "author", true},        {0, "group", true},          {0, "no-sauce", false},
-    {0, "ice", false},          {0, "nine", false},
+    {'o', "output", true},
+    {'r', "record", true},
+    {0, "format", true},
+    {0, "colours", true},
+    {0, "colors", true, "colours"},
+    {0, "title", true},
+    {0, "author", true},
+    {0, "group", true},
+    {0, "no-sauce", false},
+    {0, "ice", false},
+    {0, "nine", false},
 };
 
 // The message and exit status 2, with the pointer to the command's help.
@@ -91,8 +98,10 @@ int export_command(int argc, char** argv) {
   eo.ice = a.has("ice");
   eo.nine = a.has("nine");
   if (colours) {
-    if (*colours == "16") eo.truecolor = false;
-    else if (*colours != "24") usage("--colours takes 16 or 24, not '" + shown(*colours) + "'");
+    if (*colours == "16")
+      eo.truecolor = false;
+    else if (*colours != "24")
+      usage("--colours takes 16 or 24, not '" + shown(*colours) + "'");
   }
   if (auto title = a.value("title")) eo.title = *title;
   if (auto author = a.value("author")) eo.author = *author;
@@ -114,15 +123,16 @@ int export_command(int argc, char** argv) {
   const std::string& name = in.shown();
   auto refuse_partial = [&] {
     error("%s", (name + ": " + std::to_string(in.bytes()) +
-          " bytes is not a whole number of 4000-byte records; use -r N to take one of its " +
-          std::to_string(in.whole()) + " whole records").c_str());
+                 " bytes is not a whole number of 4000-byte records; use -r N to take one of its " +
+                 std::to_string(in.whole()) + " whole records")
+                    .c_str());
     return 1;
   };
   auto check_outputs = [&](long count) {
     if (count > 1 && *output == "-") usage("standard output takes one record: give -r N");
     if (count > 1 && extension_length(*output) == 0)
       usage("OUT needs an extension (" + std::string(extension_of(format)) +
-                     ") for the numbered outputs of several records");
+            ") for the numbered outputs of several records");
   };
   if (!only && in.counted()) {
     if (in.partial()) return refuse_partial();
@@ -155,9 +165,8 @@ int export_command(int argc, char** argv) {
   if (!only && in.partial()) return refuse_partial();
   check_outputs(static_cast<long>(outputs.size()));
   for (size_t i = 0; i < outputs.size(); ++i) {
-    std::string out = outputs.size() == 1
-                          ? *output
-                          : numbered(*output, static_cast<long>(i) + 1, in.whole());
+    std::string out =
+        outputs.size() == 1 ? *output : numbered(*output, static_cast<long>(i) + 1, in.whole());
     if (!write_output(out, outputs[i])) return 1;
   }
   return 0;

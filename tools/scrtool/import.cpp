@@ -42,7 +42,6 @@ const std::vector<OptionSpec> kOptions = {{'o', "output", true}, {0, "format", t
 // The message and exit status 2, with the pointer to the command's help.
 [[noreturn]] void usage(const std::string& message) { usage_error("%s", message.c_str()); }
 
-
 }  // namespace
 
 int import_command(int argc, char** argv) {

@@ -84,12 +84,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"compile", compile_command, &kCompileHelp},
-    {"decompile", decompile_command, &kDecompileHelp},
-    {"list", list_command, &kListHelp},
-    {"show", show_command, &kShowHelp},
-    {"export", export_command, &kExportHelp},
-    {"import", import_command, &kImportHelp},
+    {"compile", compile_command, &kCompileHelp}, {"decompile", decompile_command, &kDecompileHelp},
+    {"list", list_command, &kListHelp},          {"show", show_command, &kShowHelp},
+    {"export", export_command, &kExportHelp},    {"import", import_command, &kImportHelp},
 };
 
 int run(int argc, char** argv) {

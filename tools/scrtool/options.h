@@ -9,8 +9,8 @@
 namespace vemra::scrtool {
 
 struct OptionSpec {
-  char letter;         // the short form, -o; 0 for a long form only
-  const char* name;    // the long form without its dashes, "output"
+  char letter;       // the short form, -o; 0 for a long form only
+  const char* name;  // the long form without its dashes, "output"
   bool takes_value;
   const char* key = nullptr;  // where it is kept, when another name's (an alias)
 };

@@ -108,7 +108,7 @@ std::vector<Press> to_the_filled_form() {
   std::vector<Press> s = to_the_menu();
   s.push_back({letter('d'), 1.0});
   s.push_back({letter('x'), 1.0});
-  const char* fields[] = {"Ada Byron King",  // full name
+  const char* fields[] = {"Ada Byron King",     // full name
                           "12 Marlowe Street",  // address
                           "Springfield",        // city
                           "il",                 // state: upper-cased by the field
@@ -176,7 +176,9 @@ struct Scene {
 const std::vector<Scene>& all_scenes() {
   static const std::vector<Scene> list = {
       {{"title", "the title in its colour cycle, its three areas in three colours"},
-       [] { return std::vector<Press>{{letter('c'), 1.0}, {letter('n'), 1.0}}; },
+       [] {
+         return std::vector<Press>{{letter('c'), 1.0}, {letter('n'), 1.0}};
+       },
        // 5.2 s from power-on lies inside the cycle's fourth phase, about
        // 0.3 s from either end of it: a small change in the cost of what
        // comes before leaves the picture as it is.
@@ -195,7 +197,9 @@ const std::vector<Scene>& all_scenes() {
        run_demo},
       {{"painter", "the painter playing macro.dat: its picture, a marked block, the status line"},
        // "Press any key to start"
-       [] { return std::vector<Press>{{letter('x'), 0, true}}; },
+       [] {
+         return std::vector<Press>{{letter('x'), 0, true}};
+       },
        0,
        write_macro_to_marked_block,
        run_painter},

@@ -21,8 +21,8 @@ constexpr const int* kSwap = pc::kCgaToAnsi;
 // pass over modes they do not know (an unknown final byte can throw their
 // cursor), and our own reader puts the cell back as byte N.
 bool is_control_byte(uint8_t b) {
-  return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D ||
-         b == kEof || b == 0x1B;
+  return b == 0x00 || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == kEof ||
+         b == 0x1B;
 }
 
 void append_number(std::string* out, int n) { *out += std::to_string(n); }
@@ -165,11 +165,25 @@ class Reader {
       }
       ++i;
       switch (b) {
-        case 0x0D: col_ = 0; wrap_ = false; continue;
-        case 0x0A: ++row_; col_ = 0; wrap_ = false; continue;
-        case 0x09: col_ = std::min(width_ - 1, (col_ / 8 + 1) * 8); wrap_ = false; continue;
-        case 0x08: col_ = std::max(0, col_ - 1); wrap_ = false; continue;
-        case 0x00: case 0x07: continue;
+        case 0x0D:
+          col_ = 0;
+          wrap_ = false;
+          continue;
+        case 0x0A:
+          ++row_;
+          col_ = 0;
+          wrap_ = false;
+          continue;
+        case 0x09:
+          col_ = std::min(width_ - 1, (col_ / 8 + 1) * 8);
+          wrap_ = false;
+          continue;
+        case 0x08:
+          col_ = std::max(0, col_ - 1);
+          wrap_ = false;
+          continue;
+        case 0x00:
+        case 0x07: continue;
         default: break;
       }
       int glyph = b;
@@ -195,15 +209,22 @@ class Reader {
       out_->notes.push_back("the picture goes on past " + std::to_string(kMaxImportRecords) +
                             " screens: the rest is left out");
     if (unknown_)
-      out_->notes.push_back(counted(unknown_, "escape sequence", "escape sequences") + " this reader does not know " + (unknown_ == 1 ? "was" : "were") + " skipped (the first: " + first_unknown_ + ")");
+      out_->notes.push_back(counted(unknown_, "escape sequence", "escape sequences") +
+                            " this reader does not know " + (unknown_ == 1 ? "was" : "were") +
+                            " skipped (the first: " + first_unknown_ + ")");
     if (broken_)
-      out_->notes.push_back(counted(broken_, "escape sequence that did not end was", "escape sequences that did not end were") + " skipped");
+      out_->notes.push_back(counted(broken_, "escape sequence that did not end was",
+                                    "escape sequences that did not end were") +
+                            " skipped");
     if (clamped_)
-      out_->notes.push_back(counted(clamped_, "cursor movement", "cursor movements") + " went past the screen's edge and stopped there");
+      out_->notes.push_back(counted(clamped_, "cursor movement", "cursor movements") +
+                            " went past the screen's edge and stopped there");
     if (unknown_glyphs_)
-      out_->notes.push_back(counted(unknown_glyphs_, "character", "characters") + " outside code page 437 became '?'");
+      out_->notes.push_back(counted(unknown_glyphs_, "character", "characters") +
+                            " outside code page 437 became '?'");
     if (bad_utf8_)
-      out_->notes.push_back(counted(bad_utf8_, "byte that is", "bytes that are") + " not UTF-8 became '?'");
+      out_->notes.push_back(counted(bad_utf8_, "byte that is", "bytes that are") +
+                            " not UTF-8 became '?'");
     note_padding(canvas_.rows(), &out_->notes);
     out_->records = canvas_.records();
   }
@@ -289,7 +310,8 @@ class Reader {
     }
     switch (final) {
       case 'm': sgr(params, count); break;
-      case 'H': case 'f':
+      case 'H':
+      case 'f':
         row_ = move(arg(0, 1) - 1, 0, kMaxImportRecords * kRows - 1);
         col_ = move(arg(1, 1) - 1, 0, width_ - 1);
         break;
@@ -297,8 +319,14 @@ class Reader {
       case 'B': row_ = move(row_ + arg(0, 1), 0, kMaxImportRecords * kRows - 1); break;
       case 'C': col_ = move(col_ + arg(0, 1), 0, width_ - 1); break;
       case 'D': col_ = move(col_ - arg(0, 1), 0, width_ - 1); break;
-      case 's': saved_row_ = row_; saved_col_ = col_; break;
-      case 'u': row_ = saved_row_; col_ = saved_col_; break;
+      case 's':
+        saved_row_ = row_;
+        saved_col_ = col_;
+        break;
+      case 'u':
+        row_ = saved_row_;
+        col_ = saved_col_;
+        break;
       case 'J':
         if (params[0] == 2) {
           canvas_ = Canvas();
@@ -307,7 +335,8 @@ class Reader {
         break;
       case 'K':
         if (params[0] <= 0)
-          for (int c = col_; c < std::min(width_, kCols); ++c) canvas_.put(row_, c, ' ', attribute());
+          for (int c = col_; c < std::min(width_, kCols); ++c)
+            canvas_.put(row_, c, ' ', attribute());
         break;
       default: note_unknown(text.substr(start, i - start)); break;
     }
@@ -363,8 +392,7 @@ class Reader {
   void note_unknown(std::string_view seq) {
     if (unknown_++ == 0) {
       first_unknown_ = "ESC";
-      for (char c : seq.substr(1))
-        first_unknown_ += (c >= 0x20 && c < 0x7F) ? c : '?';
+      for (char c : seq.substr(1)) first_unknown_ += (c >= 0x20 && c < 0x7F) ? c : '?';
     }
   }
 
@@ -564,9 +592,14 @@ bool import_txt(std::string_view file, Imported* out) {
   }
   if (col > 0) canvas.ensure_rows(row + 1);
   if (canvas.full())
-    out->notes.push_back("the text goes on past " + std::to_string(kMaxImportRecords) + " screens: the rest is left out");
-  if (cut) out->notes.push_back(counted(cut, "line is", "lines are") + " longer than 80 characters: " + (cut == 1 ? "it is" : "they are") + " cut to 80");
-  if (unknown) out->notes.push_back(counted(unknown, "character", "characters") + " outside code page 437 became '?'");
+    out->notes.push_back("the text goes on past " + std::to_string(kMaxImportRecords) +
+                         " screens: the rest is left out");
+  if (cut)
+    out->notes.push_back(counted(cut, "line is", "lines are") + " longer than 80 characters: " +
+                         (cut == 1 ? "it is" : "they are") + " cut to 80");
+  if (unknown)
+    out->notes.push_back(counted(unknown, "character", "characters") +
+                         " outside code page 437 became '?'");
   note_padding(canvas.rows(), &out->notes);
   out->records = canvas.records();
   return true;

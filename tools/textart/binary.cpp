@@ -15,14 +15,17 @@ constexpr uint8_t kXbinNonBlink = 0x08;
 constexpr uint8_t kXbin512 = 0x10;
 constexpr size_t kXbinHeader = 11;
 
-std::string cells(const Record& r) { return std::string(reinterpret_cast<const char*>(r.data()), r.size()); }
+std::string cells(const Record& r) {
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size());
+}
 
 // Lays a picture `width` cells wide into the canvas, cutting it to 80
 // columns.
 void lay_cells(std::string_view data, int width, int height, Canvas* canvas) {
   for (int row = 0; row < height; ++row)
     for (int col = 0; col < width && col < kCols; ++col) {
-      size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 2;
+      size_t at =
+          (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 2;
       canvas->put(row, col, static_cast<uint8_t>(data[at]), static_cast<uint8_t>(data[at + 1]));
     }
   canvas->ensure_rows(height);
@@ -30,16 +33,18 @@ void lay_cells(std::string_view data, int width, int height, Canvas* canvas) {
 
 bool too_tall(int rows, Imported* out) {
   if (rows <= kMaxImportRecords * kRows) return false;
-  out->error = std::to_string(rows) + " rows are more than the " + std::to_string(kMaxImportRecords) +
-               " screens of 25 rows an import takes";
+  out->error = std::to_string(rows) + " rows are more than the " +
+               std::to_string(kMaxImportRecords) + " screens of 25 rows an import takes";
   return true;
 }
 
 void note_width(int width, std::vector<std::string>* notes) {
   if (width > kCols)
-    notes->push_back("the picture is " + std::to_string(width) + " columns wide: it is cut to 80 columns");
+    notes->push_back("the picture is " + std::to_string(width) +
+                     " columns wide: it is cut to 80 columns");
   else if (width < kCols)
-    notes->push_back("the picture is " + std::to_string(width) + " columns wide: the rest of each row is blank");
+    notes->push_back("the picture is " + std::to_string(width) +
+                     " columns wide: the rest of each row is blank");
 }
 
 }  // namespace
@@ -83,7 +88,8 @@ bool import_bin(std::string_view file, Imported* out) {
   size_t size = sauce.content_size;
   // An EOF byte taken off an odd length was the attribute of the last cell
   // of a file written without one.
-  if (sauce.present && size % 2 == 1 && size < file.size() && static_cast<uint8_t>(file[size]) == kEof)
+  if (sauce.present && size % 2 == 1 && size < file.size() &&
+      static_cast<uint8_t>(file[size]) == kEof)
     ++size;
   int width = kCols;
   if (sauce.present && sauce.sauce.data_type == kSauceBinaryText) {
@@ -103,8 +109,9 @@ bool import_bin(std::string_view file, Imported* out) {
     return false;
   }
   if (size % row_bytes != 0)
-    out->notes.push_back(counted(size % row_bytes, "byte", "bytes") + " after the last whole row of " +
-                         std::to_string(width) + " cells " + (size % row_bytes == 1 ? "is" : "are") + " ignored");
+    out->notes.push_back(counted(size % row_bytes, "byte", "bytes") +
+                         " after the last whole row of " + std::to_string(width) + " cells " +
+                         (size % row_bytes == 1 ? "is" : "are") + " ignored");
   size_t rows = size / row_bytes;
   if (rows == 0) {
     out->error = "less than one row of " + std::to_string(width) + " cells";
@@ -119,20 +126,23 @@ bool import_bin(std::string_view file, Imported* out) {
 }
 
 bool import_xbin(std::string_view file, Imported* out) {
-  if (file.size() < kXbinHeader || file.substr(0, 4) != "XBIN" || static_cast<uint8_t>(file[4]) != kEof) {
+  if (file.size() < kXbinHeader || file.substr(0, 4) != "XBIN" ||
+      static_cast<uint8_t>(file[4]) != kEof) {
     out->error = "not an XBin file (no XBIN header)";
     return false;
   }
   SauceFound sauce = find_sauce(file);
   out->notes = sauce.notes;
   // The header gives every size; a SAUCE record only bounds the data.
-  std::string_view data = file.substr(0, sauce.present ? std::max(sauce.content_size, kXbinHeader) : file.size());
+  std::string_view data =
+      file.substr(0, sauce.present ? std::max(sauce.content_size, kXbinHeader) : file.size());
   int width = static_cast<uint8_t>(file[5]) | static_cast<uint8_t>(file[6]) << 8;
   int height = static_cast<uint8_t>(file[7]) | static_cast<uint8_t>(file[8]) << 8;
   int font_height = static_cast<uint8_t>(file[9]);
   uint8_t flags = static_cast<uint8_t>(file[10]);
   if (width == 0 || height == 0) {
-    out->error = "the XBin header gives a picture of " + std::to_string(width) + " x " + std::to_string(height) + " cells";
+    out->error = "the XBin header gives a picture of " + std::to_string(width) + " x " +
+                 std::to_string(height) + " cells";
     return false;
   }
   if (too_tall(height, out)) return false;
@@ -143,10 +153,13 @@ bool import_xbin(std::string_view file, Imported* out) {
     out->notes.push_back("the file's own palette is ignored: screens use the CGA colours");
   }
   if (flags & kXbinFont) {
-    at += static_cast<size_t>(font_height == 0 ? 16 : font_height) * ((flags & kXbin512) ? 512 : 256);
+    at +=
+        static_cast<size_t>(font_height == 0 ? 16 : font_height) * ((flags & kXbin512) ? 512 : 256);
     out->notes.push_back("the file's own font is ignored: screens use the PC's glyphs");
   }
-  if (flags & kXbinNonBlink) out->notes.push_back("the file uses bit 7 as a bright background (iCE colours): it is kept as the blink bit");
+  if (flags & kXbinNonBlink)
+    out->notes.push_back(
+        "the file uses bit 7 as a bright background (iCE colours): it is kept as the blink bit");
   if (at > data.size()) {
     out->error = "the file ends inside its XBin header";
     return false;
@@ -157,8 +170,9 @@ bool import_xbin(std::string_view file, Imported* out) {
   size_t done = 0;
   Canvas canvas;
   auto emit = [&](char ch, char attr) {
-    canvas.put(static_cast<int>(done / static_cast<size_t>(width)), static_cast<int>(done % static_cast<size_t>(width)),
-               static_cast<uint8_t>(ch), static_cast<uint8_t>(attr));
+    canvas.put(static_cast<int>(done / static_cast<size_t>(width)),
+               static_cast<int>(done % static_cast<size_t>(width)), static_cast<uint8_t>(ch),
+               static_cast<uint8_t>(attr));
     ++done;
   };
   if (!(flags & kXbinCompress)) {

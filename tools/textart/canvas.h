@@ -72,8 +72,9 @@ inline std::string counted(long long n, const char* one, const char* many) {
 // A note on rows that do not fill the last record, shared by the imports.
 inline void note_padding(int rows, std::vector<std::string>* notes) {
   if (rows % kRows != 0)
-    notes->push_back(counted(rows, "row is", "rows are") +
-                     " not a whole number of 25-row screens: the last screen is filled with blanks");
+    notes->push_back(
+        counted(rows, "row is", "rows are") +
+        " not a whole number of 25-row screens: the last screen is filled with blanks");
 }
 
 }  // namespace vemra::textart

@@ -58,8 +58,9 @@ bool export_png(const Record& record, const ExportOptions& o, std::string* png,
   (void)record;
   (void)o;
   png->clear();
-  *error = "this scrtool was built without libansilove, which renders the pictures "
-           "(install libansilove-dev and build again)";
+  *error =
+      "this scrtool was built without libansilove, which renders the pictures "
+      "(install libansilove-dev and build again)";
   return false;
 #endif
 }

@@ -86,8 +86,8 @@ std::optional<Format> format_named(std::string_view name) {
     Format format;
   };
   static constexpr Name kNames[] = {
-      {"bin", Format::bin},   {"xbin", Format::xbin},        {"xb", Format::xbin},
-      {"ansi", Format::ansi}, {"ans", Format::ansi},         {"utf8ansi", Format::utf8ansi},
+      {"bin", Format::bin},   {"xbin", Format::xbin}, {"xb", Format::xbin},
+      {"ansi", Format::ansi}, {"ans", Format::ansi},  {"utf8ansi", Format::utf8ansi},
       {"txt", Format::txt},   {"png", Format::png},
   };
   for (const Name& n : kNames)
@@ -96,8 +96,8 @@ std::optional<Format> format_named(std::string_view name) {
 }
 
 size_t extension_length(std::string_view path) {
-  static constexpr std::string_view kExtensions[] = {".utf8.ans", ".bin", ".xb", ".ans",
-                                                     ".txt", ".png"};
+  static constexpr std::string_view kExtensions[] = {".utf8.ans", ".bin", ".xb",
+                                                     ".ans",      ".txt", ".png"};
   for (std::string_view e : kExtensions)
     if (ends_with_nocase(path, e) && path.size() > e.size()) return e.size();
   return 0;
@@ -181,8 +181,8 @@ SauceFound find_sauce(std::string_view file) {
     } else {
       end = at - block;
       for (size_t i = 0; i < comments; ++i)
-        s.comments.push_back(get_field(file, end + kCommentId.size() + i * kCommentLine,
-                                       kCommentLine));
+        s.comments.push_back(
+            get_field(file, end + kCommentId.size() + i * kCommentLine, kCommentLine));
     }
   }
   if (end > 0 && static_cast<uint8_t>(file[end - 1]) == kEof) --end;

@@ -36,9 +36,9 @@ constexpr uint8_t kEof = 0x1A;
 
 enum SauceDataType : uint8_t { kSauceCharacter = 1, kSauceBinaryText = 5, kSauceXBin = 6 };
 enum SauceFlags : uint8_t {
-  kSauceIce = 0x01,       // bit 7 of an attribute is a bright background
-  kSauce8Pixel = 0x02,    // letter spacing: 8-pixel font
-  kSauce9Pixel = 0x04,    // letter spacing: 9-pixel font
+  kSauceIce = 0x01,     // bit 7 of an attribute is a bright background
+  kSauce8Pixel = 0x02,  // letter spacing: 8-pixel font
+  kSauce9Pixel = 0x04,  // letter spacing: 9-pixel font
 };
 
 struct Sauce {
@@ -51,7 +51,7 @@ struct Sauce {
   uint8_t file_type = 0;
   uint16_t tinfo[4] = {0, 0, 0, 0};
   uint8_t flags = 0;
-  std::string font;    // TInfoS, at most 22
+  std::string font;                   // TInfoS, at most 22
   std::vector<std::string> comments;  // lines of 64 characters at most
 };
 
@@ -71,10 +71,10 @@ SauceFound find_sauce(std::string_view file);
 
 // ---- export ------------------------------------------------------------------
 struct ExportOptions {
-  bool sauce = true;     // BIN, XBin, ANSI: end with a SAUCE record
-  bool nine = false;     // 9-pixel glyphs (PNG; the SAUCE says so too)
-  bool ice = false;      // bit 7 is a bright background, not blink
-  bool truecolor = true; // UTF-8 ANSI: 24-bit CGA colours, else 16 colours
+  bool sauce = true;                       // BIN, XBin, ANSI: end with a SAUCE record
+  bool nine = false;                       // 9-pixel glyphs (PNG; the SAUCE says so too)
+  bool ice = false;                        // bit 7 is a bright background, not blink
+  bool truecolor = true;                   // UTF-8 ANSI: 24-bit CGA colours, else 16 colours
   std::string title, author, group, date;  // SAUCE fields; an empty title
                                            // takes the screen's first text
 };
