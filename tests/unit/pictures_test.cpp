@@ -17,7 +17,7 @@
 #include "snapshot/scenes.h"
 
 #ifdef VEMRA_TEST_PNG
-#include <png.h>
+#include "png_pixels.h"
 #endif
 
 namespace vemra::test {
@@ -174,24 +174,6 @@ TEST(Pictures, SceneThatCannotReachItsMomentSaysWhy) {
 }
 
 #ifdef VEMRA_TEST_PICTURE_DIR
-struct Pixels {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Pixels decode(const std::vector<uint8_t>& png) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Pixels px;
-  if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size())) return px;
-  image.format = PNG_FORMAT_RGB;
-  px.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.rgb.data(), 0, nullptr)) return {};
-  px.width = image.width;
-  px.height = image.height;
-  return px;
-}
 #endif
 
 // The README's pictures under docs/pictures are what the scenes show now.

@@ -12,7 +12,7 @@
 #include "textart/textart.h"
 
 #ifdef VEMRA_TEST_PNG
-#include <png.h>
+#include "png_pixels.h"
 #endif
 #ifdef VEMRA_TEST_ANSILOVE
 #include <ansilove.h>
@@ -548,28 +548,8 @@ TEST(Textart, XbinHeaderAndFlags) {
 }
 
 #ifdef VEMRA_TEST_PNG
-struct Pixels {
-  unsigned width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(unsigned x, unsigned y) const {
-    const uint8_t* p = &rgb[(y * width + x) * 3];
-    return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
-  }
-};
-
-Pixels decode(const std::string& png) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Pixels px;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return px;
-  image.format = PNG_FORMAT_RGB;
-  px.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.rgb.data(), 0, nullptr)) return {};
-  px.width = image.width;
-  px.height = image.height;
-  return px;
-}
+using test::decode;
+using test::Pixels;
 
 TEST(Textart, PictureHasTheSizeGlyphsAndCgaColours) {
   Record r = filled(' ', 0x00);
