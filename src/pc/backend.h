@@ -49,7 +49,16 @@ class Backend {
   virtual int run_interpreter(const char* program) = 0;
 
   [[noreturn]] virtual void exit_program(int status) = 0;
+
+  // One character of console output (code page 437), written into video
+  // memory by the machine as well. A backend that has no screen to show
+  // (a batch run) shows it here; the others need not.
+  virtual void console_char(uint8_t) {}
 };
+
+// The backend the machine runs on until a program installs one: a batch run
+// without a terminal (pc/headless.h says what it does).
+Backend& batch_backend();
 
 // The machine: installs a backend (not owned) and resets the PC to its
 // power-on state (video memory blank, cursor at 0,0 underline, empty keyboard

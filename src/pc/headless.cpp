@@ -142,6 +142,17 @@ class BatchBackend : public Backend {
     std::exit(status);
   }
 
+  // Nobody sees the screen: console text goes to standard output. Control
+  // characters go out as they are (newline, tab, bell); the rest as their
+  // PC glyphs.
+  void console_char(uint8_t character) override {
+    char out[4];
+    size_t n = 1;
+    out[0] = static_cast<char>(character);
+    if (character >= 0x80) n = utf8_encode(kCp437ToUnicode[character], out);
+    std::fwrite(out, 1, n, stdout);
+  }
+
  private:
   double start_of_day_ = -1;
 };
@@ -151,16 +162,6 @@ class BatchBackend : public Backend {
 Backend& batch_backend() {
   static BatchBackend backend;
   return backend;
-}
-
-void batch_console_put(uint8_t character) {
-  // Control characters go out as they are (newline, tab, bell); the rest as
-  // their PC glyphs.
-  char out[4];
-  size_t n = 1;
-  out[0] = static_cast<char>(character);
-  if (character >= 0x80) n = utf8_encode(kCp437ToUnicode[character], out);
-  std::fwrite(out, 1, n, stdout);
 }
 
 }  // namespace vemra::pc

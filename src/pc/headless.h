@@ -75,9 +75,7 @@ class HeadlessBackend : public Backend {
 // key ends the program with a message and status 2; the clock starts at the
 // host's time of day and advances with emulated time; the interpreter runs
 // on the program's own standard input and output.
-Backend& batch_backend();
-// One character of console output in a batch run (code page 437).
-void batch_console_put(uint8_t character);
+// (batch_backend(), declared with the backend interface.)
 
 // Common keys for scripts: {character, scan}.
 namespace keys {

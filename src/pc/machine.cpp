@@ -11,7 +11,6 @@
 #include <string>
 
 #include "pc/backend.h"
-#include "pc/headless.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "pc/pc_internal.h"
@@ -483,8 +482,7 @@ void text_get_position(int* row, int* col) {
 bool con_key_waiting() { return bios_key_waiting(); }
 
 void con_put_char(int ch) {
-  // Without a backend nobody sees the screen: the text goes to standard output.
-  if (!m().backend) batch_console_put(static_cast<uint8_t>(ch));
+  backend().console_char(static_cast<uint8_t>(ch));
   if (ch == '\n') bios_teletype('\r');
   bios_teletype(static_cast<uint8_t>(ch));
 }
