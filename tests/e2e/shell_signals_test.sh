@@ -88,7 +88,8 @@ for byte in $bytes; do
   stray="$(e2e_screen | sed -n '1,24p' | sed -e "s/[${g}HeloOK! ]//g" | tr -d '\n')"
   [ -z "$stray" ] || e2e_fail "qor, F5 and 0x$byte: the picture holds '$stray'"
   [ "$(e2e_screen | sed -n '1,24p' | grep -c '')" = 24 ] || e2e_fail "qor: not 24 picture rows"
-  e2e_screen | sed -n 25p | grep -Eq '^Row=.*Col=.*COLOR' || e2e_fail "qor, F5 and 0x$byte: no status line"
+  # The status line may still be on its way in the frame after the last key.
+  e2e_wait_row 25 '^Row=.*Col=.*COLOR' 20
   e2e_send Escape
   sleep 0.3  # a key right after Escape would read as Alt and that key
   e2e_send n
@@ -116,6 +117,11 @@ for byte in $bytes; do
   e2e_wait_for "John▬" 60
   running "$pid" || gone "vemra's form, Alt-1 and 0x$byte"
   want="$(printf '%s\n' "$before" | sed -e '5s/Jo▬▬/John/')"
+  # The last frame may still be on its way when "John" shows.
+  for ((i = 0; i < 250; i++)); do
+    [ "$(e2e_screen)" = "$want" ] && break
+    sleep 0.02
+  done
   if ! diff <(printf '%s\n' "$want") <(e2e_screen) >&2; then
     e2e_fail "vemra's form, Alt-1 and 0x$byte: the form is not as it was"
   fi
