@@ -24,8 +24,20 @@ wait_pid() {
 }
 
 check_sane() {
-  local what="$1" want="$2" flags
-  e2e_wait_for "wrapper: done" 30
+  local what="$1" want="$2" flags i
+  # The wrapper's files, not its line on the screen: input still arriving
+  # when the program has ended is echoed by the terminal and may scroll the
+  # line away.
+  for ((i = 0; i < 1500; i++)); do
+    [ -s "$E2E_DIR/status" ] && [ -s "$E2E_DIR/after" ] && break
+    sleep 0.02
+  done
+  [ -s "$E2E_DIR/status" ] || e2e_fail "$what: the program did not end (no exit status)"
+  # stty has written all of its output once the wrapper goes on to say so.
+  for ((i = 0; i < 250; i++)); do
+    grep -q 'wrapper: done' < <(e2e_tmux capture-pane -p -S - -t e2e) && break
+    sleep 0.02
+  done
   [ -s "$E2E_DIR/before" ] || e2e_fail "$what: no settings before"
   [ -s "$E2E_DIR/after" ] || e2e_fail "$what: no settings after"
   diff -u "$E2E_DIR/before" "$E2E_DIR/after" >&2 || e2e_fail "$what: the terminal settings changed"
