@@ -186,7 +186,9 @@ void macro_write_key(int16_t character, int16_t scan) {
 int16_t macro_read_key(int16_t* scan) {
   *scan = 0;
   if (painter.macro_open == 0) {
-    painter.macro_fp = pc::dos_fopen(kMacroFile, "rb");
+    // A regular file only, opened without waiting: a FIFO or a device of
+    // that name would hold the painter in open() with the terminal taken.
+    painter.macro_fp = pc::dos_fopen_screen(kMacroFile, "rb");
     if (!painter.macro_fp) {
       // Nothing to play: the keys come from the keyboard from now on.
       painter.macro_playing = 0;
@@ -232,16 +234,17 @@ void toggle_recording() {
   // macro.dat is one file: recording it ends any playback of it.
   if (painter.macro_fp) close_macro_file();
   painter.macro_playing = 0;
-  painter.macro_fp = pc::dos_fopen(kMacroFile, "wb");
+  painter.macro_fp = pc::dos_fopen_screen(kMacroFile, "wb");
   if (!painter.macro_fp) {
     // Recording does not start, and the user is told why.
     int reason = errno;
+    const char* cause = reason == EINVAL ? "it is not a regular file" : std::strerror(reason);
     save_screen(work_image);
     char why[160];
     std::snprintf(why, sizeof why,
                   "macro.dat cannot be created in this directory (%.60s), so recording has "
                   "not started.",
-                  std::strerror(reason));
+                  cause);
     const char* lines[] = {why, "Press a key."};
     show_message_box(lines, 2);
     int16_t scan;

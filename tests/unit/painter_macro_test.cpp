@@ -1,6 +1,7 @@
 // Keystroke macros: what the writer puts into macro.dat, what the reader
 // gives back, and playback with its commands on the virtual clock.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "painter_fixture.h"
 #include "pc/pc_internal.h"
@@ -150,6 +151,23 @@ TEST_F(MacroTest, HugePauseWaitsOneHourOnTheVirtualClock) {
   EXPECT_EQ(got, "ab");
   EXPECT_NEAR(at[1] - at[0], 3600.0, 0.06);
   EXPECT_NEAR(at[2] - at[1], 3600.0, 0.06);
+}
+
+// A FIFO named macro.dat is no macro file: playing it gives nothing and
+// recording into it does not start, and neither waits in open() for a
+// writer or a reader that never comes.
+TEST_F(MacroTest, FifoNamedMacroDatIsNeitherPlayedNorRecordedInto) {
+  ASSERT_EQ(::mkfifo("macro.dat", 0600), 0);
+  painter.macro_playing = 1;
+  int16_t scan;
+  EXPECT_EQ(macro_read_key(&scan), -1);
+  EXPECT_EQ(painter.macro_playing, 0);
+  EXPECT_EQ(painter.macro_fp, nullptr);
+  keys().add_key(13, 28, 0);  // the key for the message
+  toggle_recording();
+  EXPECT_EQ(painter.macro_recording, 0);
+  EXPECT_EQ(painter.macro_fp, nullptr);
+  ::unlink("macro.dat");
 }
 
 TEST_F(MacroTest, InteruptOkLetsEscapeStopThePlayback) {
