@@ -58,6 +58,15 @@ part="${1:-all}"
 bytes="${2:-03 1c 1a}"
 seeds="${2:-2 4}"
 
+# vemra from its start to the form's first field.
+to_the_form() {
+  e2e_demo_to_menu
+  e2e_send d
+  e2e_wait_for "A mailing-list form"
+  e2e_send Space
+  e2e_wait_for "Enter the full name."
+}
+
 for byte in $bytes; do
   [ "$part" = all ] || [ "$part" = qor ] || [ "$part" = form ] || break
   if [ "$part" != form ]; then
@@ -102,11 +111,7 @@ for byte in $bytes; do
   # ignored, so the form is exactly as it was.
   start_job "$vemra"
   pid="$(wait_pid)"
-  e2e_demo_to_menu
-  e2e_send d
-  e2e_wait_for "A mailing-list form"
-  e2e_send Space
-  e2e_wait_for "Enter the full name."
+  to_the_form
   e2e_type "Jo"
   e2e_wait_for "Jo▬"
   before="$(e2e_screen)"
@@ -143,11 +148,7 @@ for seed in $seeds; do
   [ "$part" = all ] || [ "$part" = random ] || break
   start_job "$vemra"
   pid="$(wait_pid)"
-  e2e_demo_to_menu
-  e2e_send d
-  e2e_wait_for "A mailing-list form"
-  e2e_send Space
-  e2e_wait_for "Enter the full name."
+  to_the_form
   e2e_send Enter Enter Enter Enter Enter
   e2e_wait_for "Enter the phone number."
   LC_ALL=C awk -v seed="$seed" \
