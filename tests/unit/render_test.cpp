@@ -890,6 +890,15 @@ TEST(Render, FullPaintsAndTypingStayWithinTheirByteBudgets) {
     }
 }
 
+// The painter on a blank screen: grey on black, its status line in black on
+// grey with COLOR in the typing colour.
+void painter_blank_screen(uint8_t* cells) {
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
+  samples::put_text(cells, 24, 17, "COLOR", 0x07);
+  samples::put_text(cells, 24, 31, "F1=Help   File: New File", 0x70);
+}
+
 // An editor's picture: each key types at the cursor or moves it, and the
 // position numbers on the bottom row (black on light grey) follow. The
 // terminal keeps the cursor at the numbers, reverse video turns light grey
@@ -911,10 +920,7 @@ TEST(Render, APositionLineFollowingEachKeyCostsLittle) {
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
     uint8_t cells[4000];
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
-    samples::put_text(cells, 24, 17, "COLOR", 0x07);
-    samples::put_text(cells, 24, 31, "F1=Help   File: New File", 0x70);
+    painter_blank_screen(cells);
     int col = 1;
     auto numbers = [&] {
       samples::put_text(cells, 24, 0, "Row=1 ", 0x70);
@@ -985,10 +991,7 @@ TEST(Render, EachCursorDirectionCostsAtMostTwelveBytes) {
   for (auto& k : cases) {
     SCOPED_TRACE(k.name);
     uint8_t cells[4000];
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', r == 24 ? 0x70 : 0x07);
-    samples::put_text(cells, 24, 17, "COLOR", 0x07);
-    samples::put_text(cells, 24, 31, "F1=Help   File: New File", 0x70);
+    painter_blank_screen(cells);
     int row = 1, col = 1;
     auto numbers = [&] {
       samples::put_text(cells, 24, 0, ("Row=" + std::to_string(row) + " ").c_str(), 0x70);
