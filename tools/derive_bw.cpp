@@ -90,14 +90,7 @@ bool read_list(const std::string& name, std::vector<long>* numbers, std::string*
 bool write_file(const std::string& name, const std::vector<uint8_t>& bytes, std::string* error) {
   vemra::pc::WholeFile writer;
   if (vemra::pc::write_whole_file(name.c_str(), bytes.data(), bytes.size(), &writer)) return true;
-  using vemra::pc::WholeFileFault;
-  switch (writer.fault()) {
-    case WholeFileFault::dangling_link: *error = name + ": it is a symbolic link to nothing"; break;
-    case WholeFileFault::directory: *error = name + ": it is a directory"; break;
-    case WholeFileFault::not_regular: *error = name + ": it is not a regular file"; break;
-    case WholeFileFault::read_only: *error = name + ": it is not writable"; break;
-    default: *error = name + ": " + std::strerror(writer.error()); break;
-  }
+  *error = name + ": " + writer.why();
   return false;
 }
 

@@ -369,4 +369,14 @@ bool write_whole_file(const char* path, const void* data, size_t size, WholeFile
   return writer->open(path) && writer->write(data, size) && writer->commit();
 }
 
+const char* WholeFile::why() const {
+  switch (fault_) {
+    case WholeFileFault::dangling_link: return "it is a symbolic link to nothing";
+    case WholeFileFault::directory: return "it is a directory (name a file in it)";
+    case WholeFileFault::not_regular: return "not a regular file";
+    case WholeFileFault::read_only: return "Permission denied (the file is read-only)";
+    default: return std::strerror(error_);
+  }
+}
+
 }  // namespace vemra::pc

@@ -48,7 +48,10 @@ class WholeFile {
   void abort();
 
   WholeFileFault fault() const { return fault_; }
-  int error() const { return error_; }       // errno of create, write, replace
+  int error() const { return error_; }  // errno of create, write, replace
+  /// Why the write failed, as a message says it after the name ("it is a
+  /// directory (name a file in it)", or the system's text of error()).
+  const char* why() const;
   bool existed() const { return existed_; }  // a file had the name before
   const char* target() const { return target_; }
 

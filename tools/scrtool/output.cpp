@@ -131,15 +131,14 @@ bool Output::fail(int err) {
 
 // The writer's fault, as cp would say it.
 bool Output::fail_whole_file() {
-  const char* why = nullptr;
   switch (file_.fault()) {
-    case pc::WholeFileFault::dangling_link: why = "it is a symbolic link to nothing"; break;
-    case pc::WholeFileFault::directory: why = "it is a directory (name a file in it)"; break;
-    case pc::WholeFileFault::not_regular: why = "not a regular file"; break;
-    case pc::WholeFileFault::read_only: why = "Permission denied (the file is read-only)"; break;
+    case pc::WholeFileFault::dangling_link:
+    case pc::WholeFileFault::directory:
+    case pc::WholeFileFault::not_regular:
+    case pc::WholeFileFault::read_only: break;
     default: return fail(file_.error());
   }
-  if (!failed_) error("cannot write %s: %s", shown(name_).c_str(), why);
+  if (!failed_) error("cannot write %s: %s", shown(name_).c_str(), file_.why());
   failed_ = true;
   abort();
   return false;
