@@ -63,7 +63,8 @@ e2e_cleanup() {
   for ((i = 1; i <= E2E_RUN; i++)); do
     tmux -L "$E2E_SOCKET_BASE-$i" -f /dev/null kill-server >/dev/null 2>&1 || true
   done
-  rm -rf "$E2E_DIR"
+  # A wrapper killed with its server may still be writing its last file.
+  rm -rf "$E2E_DIR" 2>/dev/null || { sleep 0.3; rm -rf "$E2E_DIR"; }
 }
 trap e2e_cleanup EXIT
 

@@ -35,6 +35,11 @@ paste_file() {
 make_paste() {
   { printf "$1"; head -c "$3" /dev/zero | tr '\0' "\\$(printf %03o "0x$2")"; } >"$E2E_DIR/paste"
 }
+picture_holds() {  # TEXT: in the picture's rows, read on across the wrap
+  local rows
+  rows="$(e2e_screen | sed -n '1,24p' | tr -d '\n')"
+  printf '%s%s' "$rows" "$rows" | grep -qF "$1"
+}
 glyph() {  # the code page 437 glyph of a control byte, as the screen shows it
   case "$1" in 03) printf '♥' ;; 1c) printf '∟' ;; 1a) printf '→' ;; esac
 }
@@ -82,12 +87,13 @@ for byte in $bytes; do
   # Typed after the paste: on the screen once the paste has been taken.
   e2e_type "OK!"
   # However many of the pasted bytes the painter typed, "OK!" may run over
-  # the end of a row: looked for in the rows joined.
+  # the end of a row, or over the end of the picture, where typing goes on
+  # at row 1: looked for in the rows joined, twice over.
   for ((i = 0; i < 3000; i++)); do
-    e2e_screen | sed -n '1,24p' | tr -d '\n' | grep -qF 'OK!' && break
+    picture_holds 'OK!' && break
     sleep 0.02
   done
-  e2e_screen | sed -n '1,24p' | tr -d '\n' | grep -qF 'OK!' || e2e_fail "qor, F5 and 0x$byte: 'OK!' never showed"
+  picture_holds 'OK!' || e2e_fail "qor, F5 and 0x$byte: 'OK!' never showed"
   running "$pid" || gone "qor, F5 and 0x$byte"
   # The painter's picture, drawn again after the escape: the keys the paste
   # typed (the painter types control codes as their glyphs), what was typed
