@@ -28,6 +28,7 @@ struct Machine {
   uint16_t equipment = 0x0020;
   uint8_t cursor_row = 0, cursor_col = 0;
   uint8_t cursor_start = 6, cursor_end = 7;
+  bool blink = true;  // attribute bit 7: blink (power-on) or bright background
   bool interrupts = true;
   std::deque<uint16_t> keyboard;
   uint64_t emu_ns = 0;
@@ -123,6 +124,7 @@ void set_power_on_state() {
   bool mono = mm.settings.monochrome;
   mm.cursor_start = mono ? 12 : 6;
   mm.cursor_end = mono ? 13 : 7;
+  mm.blink = true;
   mm.interrupts = true;
   mm.keyboard.clear();
   mm.emu_ns = 0;
@@ -335,6 +337,13 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
   m().cursor_start = start_line;
   m().cursor_end = end_line;
 }
+
+void bios_set_blink(bool blink) {
+  bios_call();
+  m().blink = blink;
+}
+
+bool video_blink_enabled() { return m().blink; }
 
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line) {
   *start_line = m().cursor_start;

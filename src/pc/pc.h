@@ -60,6 +60,12 @@ uint16_t bios_equipment();
 void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line);
 /// The cursor's start and end scan lines, into the two out-arguments.
 void bios_get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
+/// INT 10h AX=1003h: with blink = true (the power-on state) attribute bit 7
+/// makes a cell blink; with false it selects the eight bright backgrounds.
+/// Video memory is not touched: the cells are only shown the other way.
+void bios_set_blink(bool blink);
+/// Whether attribute bit 7 blinks (true) or brightens the background.
+bool video_blink_enabled();
 /// INT 10h fn 2: cursor to row 0-24, column 0-79 (0-based), page 0.
 void bios_set_cursor_pos(uint8_t row, uint8_t col);
 /// INT 10h fn 3: the cursor's 0-based row and column.
