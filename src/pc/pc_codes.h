@@ -58,6 +58,7 @@ inline constexpr int16_t kScanF1 = 59, kScanF2 = 60, kScanF3 = 61, kScanF4 = 62,
 inline constexpr int16_t kScanShiftF1 = 84;
 inline constexpr int16_t kScanCtrlF1 = 94;
 inline constexpr int16_t kScanAltF1 = 104;
+inline constexpr int16_t kScanAltF7 = 110;
 inline constexpr int16_t kScanAltF9 = 112;
 inline constexpr int16_t kScanAltF10 = 113;
 inline constexpr int16_t kScanF11 = 133, kScanF12 = 134;
