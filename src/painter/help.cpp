@@ -33,7 +33,7 @@ void show_help() {
   int16_t page = 1;
   while (page != 99) {
     if (page < 1) page = 1;
-    if (page > 8) page = 8;
+    if (page > kHelpPageCount) page = kHelpPageCount;
     show_painter_window(kHelpPages[page - 1]);
     int16_t next = help_page_key(page);
     // Page 2 covers less of the screen than page 3.
@@ -56,9 +56,9 @@ void show_reference() {
     if ((key & 0xFF) == pc::kCharEscape) break;
     if (key != 0) continue;
     if (scan == pc::kScanPgDn) {
-      page = static_cast<int16_t>(page == 5 ? 1 : page + 1);
+      page = static_cast<int16_t>(page == kReferencePageCount ? 1 : page + 1);
     } else if (scan == pc::kScanPgUp) {
-      page = static_cast<int16_t>(page == 1 ? 5 : page - 1);
+      page = static_cast<int16_t>(page == 1 ? kReferencePageCount : page - 1);
     } else {
       continue;
     }

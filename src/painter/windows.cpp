@@ -20,8 +20,8 @@ constexpr bool table_sound() {
          kPainterWindows[kBackgroundChartWindow].record == 15;
 }
 static_assert(table_sound());
-static_assert(sizeof kHelpPages / sizeof kHelpPages[0] == 8);
-static_assert(sizeof kReferencePages / sizeof kReferencePages[0] == 5);
+static_assert(kHelpPageCount == 9);
+static_assert(kReferencePageCount == 6);
 
 }  // namespace
 

@@ -28,12 +28,14 @@ enum PainterWindowId : int {
   kHelpPage6Window,
   kHelpPage7Window,
   kHelpPage8Window,
+  kHelpPage9Window,
   kColourChartWindow,
   kReferencePage1Window,
   kReferencePage2Window,
   kReferencePage3Window,
   kReferencePage4Window,
   kReferencePage5Window,
+  kReferencePage6Window,
   kSaveQuestionWindow,
   kSaveDialogWindow,
   kNotWritableWindow,  // the file cannot be opened for writing
@@ -60,12 +62,14 @@ constexpr PainterWindow kPainterWindows[kPainterWindowCount] = {
     {"help page 6", 6, 1, 1, 19, 66, 3, 7},
     {"help page 7", 7, 1, 1, 19, 66, 3, 7},
     {"help page 8", 8, 1, 1, 19, 66, 3, 7},
+    {"help page 9", 17, 1, 1, 19, 66, 3, 7},
     {"colour chart", 9, kWholeTop, kWholeLeft, kWholeBottom, kWholeRight, 1, 1},
     {"reference page 1", 10, 1, 1, 24, 40, 1, 20},
     {"reference page 2", 10, 1, 41, 24, 80, 1, 20},
     {"reference page 3", 11, 1, 1, 24, 40, 1, 20},
     {"reference page 4", 11, 1, 41, 24, 80, 1, 20},
     {"reference page 5", 12, 1, 1, 24, 40, 1, 20},
+    {"reference page 6", 18, 1, 1, 24, 40, 1, 20},
     {"save question", 12, 1, 41, 8, 75, 8, 20},
     {"save dialog", 12, 9, 41, 16, 75, 8, 20},
     {"cannot open for writing", 12, 17, 41, 24, 75, 8, 20},
@@ -89,14 +93,16 @@ constexpr int16_t painter_file_records() {
 }
 
 constexpr PainterWindowId kHelpPages[] = {
-    kHelpPage1Window, kHelpPage2Window, kHelpPage3Window, kHelpPage4Window,
-    kHelpPage5Window, kHelpPage6Window, kHelpPage7Window, kHelpPage8Window,
+    kHelpPage1Window, kHelpPage2Window, kHelpPage3Window, kHelpPage4Window, kHelpPage5Window,
+    kHelpPage6Window, kHelpPage7Window, kHelpPage8Window, kHelpPage9Window,
 };
-// A ring of five pages, each a half record.
+constexpr int16_t kHelpPageCount = sizeof kHelpPages / sizeof kHelpPages[0];
+// A ring of six pages, each a half record.
 constexpr PainterWindowId kReferencePages[] = {
     kReferencePage1Window, kReferencePage2Window, kReferencePage3Window,
-    kReferencePage4Window, kReferencePage5Window,
+    kReferencePage4Window, kReferencePage5Window, kReferencePage6Window,
 };
+constexpr int16_t kReferencePageCount = sizeof kReferencePages / sizeof kReferencePages[0];
 
 // Shows a window of the painter's own file (ui_file_name) read into `image`;
 // a missing or short file ends the program.

@@ -131,7 +131,7 @@ TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
     }
   }
   // Nothing of a window record lies outside its windows.
-  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}));
+  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 17, 18}));
   for (int n : window_records)
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(ColourAndBw, QorFile, ::testing::Values("QOR.SCR", "QOR
 // command line is named there, and each page says which page it is.
 TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   ScreenFile f = load("QOR.SCR");
-  ASSERT_EQ(f.bytes.size(), 60000u);
+  ASSERT_EQ(f.bytes.size(), kRecords * 4000u);
   std::string help, ref;
   for (PainterWindowId id : kHelpPages) help += f.text(id);
   for (PainterWindowId id : kReferencePages) ref += f.text(id);
@@ -279,21 +279,29 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
       "{TAB}",        "{ESC}",      "{CTRL_P}",  "{BACKSPACE}",
       "{INTERUPTOK}", "{GETKEY}",   "{PAUSE",    "\\{",
       "\\\\"};
-  for (const std::string& k : keys) {
+  // Undo, the colour under the cursor, the paste that leaves out blanks,
+  // bright backgrounds, and their tokens.
+  const std::vector<std::string> later = {"Alt-U",  "Alt-R",   "Alt-H",    "Alt-E",  "Alt-F7",
+                                          "Alt-V",  "{ALTU}",  "{ALTR}",   "{ALTH}", "{ALTE}",
+                                          "{ALTV}", "{ALTF7}", "qor --ice"};
+  std::vector<std::string> all = keys;
+  all.insert(all.end(), later.begin(), later.end());
+  for (const std::string& k : all) {
     EXPECT_NE(help.find(k), std::string::npos) << "help pages lack " << k;
     EXPECT_NE(ref.find(k), std::string::npos) << "reference pages lack " << k;
   }
   // The commands of block mode and line drawing, one per line.
-  for (const char* k : {"  C ", "  M ", "  D ", "  F ", "  X ", "  B ", "  E ", "  L "})
+  for (const char* k :
+       {"  C ", "  M ", "  D ", "  F ", "  X ", "  B ", "  H ", "  V ", "  E ", "  L "})
     EXPECT_NE(help.find(k), std::string::npos) << "help pages lack the command" << k;
   EXPECT_NE(help.find("Type Exit to return to"), std::string::npos);
   // Page numbers in the top frames, in the order the painter shows them.
-  for (int page = 1; page <= 8; ++page)
-    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 8"),
+  for (int page = 1; page <= 9; ++page)
+    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 9"),
               std::string::npos)
         << "help page " << page;
-  for (int page = 1; page <= 5; ++page)
-    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 5"),
+  for (int page = 1; page <= 6; ++page)
+    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 6"),
               std::string::npos)
         << "reference page " << page;
   // Every message window names the key that goes on.
@@ -301,6 +309,26 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
     if (is_message(id)) {
       EXPECT_NE(f.text(id).find("ny key"), std::string::npos) << kPainterWindows[id].name;
     }
+}
+
+// What undo keeps and for how long, and how bright backgrounds show: the
+// limits a user cannot find out by trying. The status line's mark is the
+// character 0Fh.
+TEST(QorManual, HelpSaysWhatUndoKeepsAndHowBrightBackgroundsShow) {
+  for (const char* name : {"QOR.SCR", "QOR.BW"}) {
+    ScreenFile f = load(name);
+    std::string help, ref;
+    for (PainterWindowId id : kHelpPages) help += f.text(id);
+    for (PainterWindowId id : kReferencePages) ref += f.text(id);
+    for (const char* said :
+         {"capped at 64 MiB, the oldest steps dropped first", "lasts across saves, loads, paging",
+          "counts as unchanged", "backgrounds 8-15, PgUp 0-7"})
+      EXPECT_NE(help.find(said), std::string::npos) << name << ": help lacks " << said;
+    EXPECT_NE(ref.find("64 MiB"), std::string::npos) << name;
+    EXPECT_NE(ref.find("8-15"), std::string::npos) << name;
+    std::string status = f.text(kHelpPage2Window);
+    EXPECT_NE(status.find("\x0F          bright backgrounds"), std::string::npos) << name;
+  }
 }
 
 // A PAUSE number counts only when it fills the name's last five places;
@@ -335,8 +363,8 @@ uint8_t bw_rule(uint8_t a) {
 // which keep the colours the painter writes itself and the chart samples.
 TEST(QorBw, IsTheColourFileByTheRuleExceptTheCellsThePainterColours) {
   ScreenFile colour = load("QOR.SCR"), bw = load("QOR.BW");
-  ASSERT_EQ(colour.bytes.size(), 60000u);
-  ASSERT_EQ(bw.bytes.size(), 60000u);
+  ASSERT_EQ(colour.bytes.size(), kRecords * 4000u);
+  ASSERT_EQ(bw.bytes.size(), kRecords * 4000u);
   std::set<std::pair<int, int>> kept[kRecords + 1];
   for (const Spot& s : kSpots)
     for (int c = s.left; c <= s.right; ++c)

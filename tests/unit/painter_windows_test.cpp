@@ -30,12 +30,14 @@ constexpr Documented kDocumented[] = {
     {kHelpPage6Window, 6, 1, 1, 19, 66, 3, 7},
     {kHelpPage7Window, 7, 1, 1, 19, 66, 3, 7},
     {kHelpPage8Window, 8, 1, 1, 19, 66, 3, 7},
+    {kHelpPage9Window, 17, 1, 1, 19, 66, 3, 7},
     {kColourChartWindow, 9, 1, 1, 25, 80, 1, 1},
     {kReferencePage1Window, 10, 1, 1, 24, 40, 1, 20},
     {kReferencePage2Window, 10, 1, 41, 24, 80, 1, 20},
     {kReferencePage3Window, 11, 1, 1, 24, 40, 1, 20},
     {kReferencePage4Window, 11, 1, 41, 24, 80, 1, 20},
     {kReferencePage5Window, 12, 1, 1, 24, 40, 1, 20},
+    {kReferencePage6Window, 18, 1, 1, 24, 40, 1, 20},
     {kSaveQuestionWindow, 12, 1, 41, 8, 75, 8, 20},
     {kSaveDialogWindow, 12, 9, 41, 16, 75, 8, 20},
     {kNotWritableWindow, 12, 17, 41, 24, 75, 8, 20},
@@ -70,17 +72,19 @@ TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kPainterWindowCount));
   EXPECT_EQ(names.size(), static_cast<size_t>(kPainterWindowCount));
-  EXPECT_EQ(painter_file_records(), 15);
+  EXPECT_EQ(painter_file_records(), 18);
 }
 
 TEST(PainterWindows, HelpAndReferencePagesInTheOrderTheyAreTurned) {
-  const int help_records[] = {2, 2, 3, 4, 5, 6, 7, 8};
-  for (int page = 1; page <= 8; ++page)
+  const int help_records[] = {2, 2, 3, 4, 5, 6, 7, 8, 17};
+  ASSERT_EQ(kHelpPageCount, 9);
+  for (int page = 1; page <= 9; ++page)
     EXPECT_EQ(kPainterWindows[kHelpPages[page - 1]].record, help_records[page - 1]) << page;
   EXPECT_EQ(kPainterWindows[kHelpPages[0]].left, 1);
   EXPECT_EQ(kPainterWindows[kHelpPages[1]].left, 39);
-  const int reference[][2] = {{10, 1}, {10, 41}, {11, 1}, {11, 41}, {12, 1}};
-  for (int page = 1; page <= 5; ++page) {
+  const int reference[][2] = {{10, 1}, {10, 41}, {11, 1}, {11, 41}, {12, 1}, {18, 1}};
+  ASSERT_EQ(kReferencePageCount, 6);
+  for (int page = 1; page <= 6; ++page) {
     EXPECT_EQ(kPainterWindows[kReferencePages[page - 1]].record, reference[page - 1][0]) << page;
     EXPECT_EQ(kPainterWindows[kReferencePages[page - 1]].left, reference[page - 1][1]) << page;
   }
