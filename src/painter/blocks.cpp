@@ -1,7 +1,8 @@
 // Block mode: a rectangle of the picture marked with the cursor keys and
-// copied, moved, blanked, filled, recoloured or boxed; and the F7 paste of the
-// saved block. block_image, taken as F3 found the screen, is the source of
-// every restore and every paste.
+// copied, moved, blanked, filled, recoloured, boxed or mirrored; and the F7
+// and Alt-F7 pastes of the saved block. block_image, taken as F3 found the
+// screen, is the source of every restore and every paste.
+#include "painter/mirror.h"
 #include "painter/painter.h"
 #include "painter/windows.h"
 #include "pc/pc_codes.h"
@@ -210,6 +211,40 @@ void box_block(const Rect& b) {
   painter.screen_changed = 1;
 }
 
+// The mirrored block is built here, at its own place, and shown from here:
+// block_image must keep the screen as F3 found it for a later F7.
+uint8_t mirror_image[kRecordBytes];
+
+// H (left_right) or V: the block turned over in place, each character
+// replaced by its mirror image; colours go with their cells.
+void mirror_block(const Rect& b, bool left_right) {
+  for (int16_t r = b.top; r <= b.bottom; ++r)
+    for (int16_t c = b.left; c <= b.right; ++c) {
+      int from_row = left_right ? r : b.top + b.bottom - r;
+      int from_col = left_right ? b.left + b.right - c : c;
+      const uint8_t* from = block_image + cell_offset(from_row, from_col);
+      uint8_t* to = mirror_image + cell_offset(r, c);
+      to[0] = left_right ? mirror_left_right(from[0]) : mirror_top_bottom(from[0]);
+      to[1] = from[1];
+    }
+  restore_whole_screen();
+  show_region(mirror_image, b.top, b.left, b.bottom, b.right, b.top, b.left);
+  painter.screen_changed = 1;
+}
+
+// A cell that Alt-F7 leaves out, whatever its colour.
+bool is_blank_cell(int16_t row, int16_t column) {
+  uint8_t c = block_image[cell_offset(row, column)];
+  return c == ' ' || c == 0 || c == 0xFF;
+}
+
+// The status line's row is cleared of pasted cells and drawn again when the
+// paste reached it (the last cell of the picture is 24 x 80 - 1).
+void settle_status_row(long last_cell) {
+  if (last_cell >= 24 * 80L) scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
+  draw_status_line();
+}
+
 }  // namespace
 
 void block_command() {
@@ -231,6 +266,8 @@ void block_command() {
       case 'B': box_block(block); return;
       case 'X': recolor_block(block); return;
       case 'F': fill_block(block); return;
+      case 'H': mirror_block(block, true); return;
+      case 'V': mirror_block(block, false); return;
       case pc::kCharEscape: restore_whole_screen(); return;
       default: break;
     }
@@ -269,8 +306,35 @@ void paste_block() {
   // its texts; that row is cleared first when the paste reached it.
   long last_cell =
       (painter.cur_row - 1 + (b.bottom - b.top)) * 80L + (painter.cur_col - 1) + b.width() - 1;
-  if (last_cell >= 24 * 80L) scroll_window(pc::kScrollDown, 1, 0, 7, 25, 1, 25, 80);
-  draw_status_line();
+  settle_status_row(last_cell);
+}
+
+void paste_block_transparent() {
+  if (painter.block_top == 0) return;
+  Rect b{painter.block_top, painter.block_left, painter.block_bottom, painter.block_right};
+  // Cells counted in screen order from the cursor, as F7 lays them out: a
+  // row of the block runs on past column 80 into the next row.
+  const long start = (painter.cur_row - 1) * 80L + (painter.cur_col - 1);
+  long last_cell = -1;
+  for (int16_t r = b.top; r <= b.bottom; ++r) {
+    const long row_start = start + (r - b.top) * 80L;
+    for (int16_t c = b.left; c <= b.right; ++c) {
+      if (is_blank_cell(r, c)) continue;
+      int16_t end = c;
+      while (end < b.right && !is_blank_cell(r, static_cast<int16_t>(end + 1))) ++end;
+      const long first = row_start + (c - b.left);
+      if (first >= 25 * 80L) break;  // the rest of this row lies beyond the screen
+      // show_region drops whatever of the run lies beyond the last cell.
+      show_region(block_image, r, c, r, end, static_cast<int16_t>(first / 80 + 1),
+                  static_cast<int16_t>(first % 80 + 1));
+      const long last = first + (end - c);
+      if (last > last_cell) last_cell = last;
+      c = end;
+    }
+  }
+  if (last_cell < 0) return;  // all blank: the picture is as it was
+  painter.screen_changed = 1;
+  settle_status_row(last_cell);
 }
 
 }  // namespace vemra

@@ -202,6 +202,22 @@ Next paste() {
   paste_block();
   return Next::stay;
 }
+Next paste_transparent() {
+  paste_block_transparent();
+  return Next::stay;
+}
+// Alt-E: the typing colour becomes that of the cell under the cursor, its
+// blink bit (bit 3 of the background read back) included.
+Next pick_colour() {
+  locate(painter.cur_row, painter.cur_col);
+  int16_t foreground, background;
+  read_cell(&foreground, &background);
+  painter.cur_fg = foreground;
+  painter.cur_bg = static_cast<int16_t>(background & 7);
+  painter.blink_add = static_cast<int16_t>((background & 8) != 0 ? 128 : 0);
+  draw_status_line();
+  return Next::stay;
+}
 Next reference() {
   show_reference();
   return Next::stay;
@@ -274,6 +290,7 @@ constexpr KeyCommand kExtendedKeys[] = {
     {pc::kScanF5, shell},
     {pc::kScanF6, lines},
     {pc::kScanF7, paste},
+    {pc::kScanAltF7, paste_transparent},
     {pc::kScanF8, reference},
     {pc::kScanF9, new_picture},
     {pc::kScanF10, save},
@@ -288,6 +305,7 @@ constexpr KeyCommand kExtendedKeys[] = {
     {pc::kScanIns, switch_insert},
     {pc::kScanDel, delete_character},
     {pc::kScanAltW, note},
+    {pc::kScanAltE, pick_colour},
     {pc::kScanAltI, insert_line},
     {pc::kScanAltD, delete_line},
     {pc::kScanAltF, swap_foreground},

@@ -122,6 +122,7 @@ void set_line_chars(int16_t style);
 // ---- blocks -----------------------------------------------------------------------
 void block_command();
 void paste_block();
+void paste_block_transparent();  // Alt-F7: the blank cells of the block left out
 
 // ---- line drawing -------------------------------------------------------------------
 void line_draw_mode();

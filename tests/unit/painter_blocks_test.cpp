@@ -634,7 +634,7 @@ class ModalKeysTest : public ChartsTest {};
 TEST_F(ModalKeysTest, EveryKeyWhileMarkingOrChoosingADestination) {
   letters(0x1E);
   auto before = snapshot();
-  const std::string commands = "CDMBXFcdmbxf";
+  const std::string commands = "CDMBXFHVcdmbxfhv";
   for (int code = 0; code < 256; ++code) {
     // An extended key of this scan code and a character key of this code,
     // then Escape: the screen is as it was at F3.
