@@ -117,8 +117,6 @@ SauceSummary check_sauce(const FileBytes& file, std::optional<textart::Format> f
                             " file type " + num(s.file_type) + " has none");
   if (s.data_type == textart::kSauceBinaryText && s.file_type == 0)
     problem(s.at + 95, "the SAUCE file type of a BIN picture is its width / 2, and 0 is no width");
-  if (s.data_type == textart::kSauceXBin && (s.tinfo1 == 0 || s.tinfo2 == 0))
-    problem(s.at + 96, "the SAUCE gives an XBin picture no width or height");
 
   uint64_t end = s.at;
   if (comments > 0) {
@@ -164,8 +162,10 @@ void check_xbin(const FileBytes& file, const SauceSummary& sauce, const ProblemS
   const uint8_t font_size = h[9], flags = h[10];
   if (width == 0) problem(5, "the XBin width is 0");
   if (height == 0) problem(7, "the XBin height is 0");
+  // A SAUCE width and height of 0 are unset (the header decides); others
+  // must agree with it.
   if (sauce.present && sauce.data_type == textart::kSauceXBin &&
-      (sauce.tinfo1 != width || sauce.tinfo2 != height))
+      (sauce.tinfo1 || sauce.tinfo2) && (sauce.tinfo1 != width || sauce.tinfo2 != height))
     problem(sauce.at + 96, "the SAUCE gives " + num(sauce.tinfo1) + "x" + num(sauce.tinfo2) +
                                ", the XBin header " + num(width) + "x" + num(height));
   if (flags & 0xE0) problem(10, "the XBin flags set bits 5-7, which no flag uses");

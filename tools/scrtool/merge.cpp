@@ -66,6 +66,9 @@ long merge_record(long n, const Record* base, const Record& ours, const Record& 
       }
     }
     if (!conflict) continue;
+    // A conflicting cell stays ours whole, its other byte too.
+    (*out)[at] = ours[at];
+    (*out)[at + 1] = ours[at + 1];
     if (++conflicts <= kListedPerRecord)
       error("conflict in record %ld, row %d, column %d: base %s, ours %s, theirs %s", n,
             at / 160 + 1, at % 160 / 2 + 1, cell_value(base, at).c_str(),
