@@ -68,12 +68,13 @@ std::string columns(Differs differs) {
     }
     int end = c;
     while (end + 1 < kCols && differs(end + 1)) ++end;
-    out += (out.empty() ? "" : ", ") + std::to_string(c + 1);
-    if (end > c) out += "-" + std::to_string(end + 1);
+    if (!out.empty()) out += ", ";
+    out += std::to_string(c + 1);
+    if (end > c) out += cat("-", std::to_string(end + 1));
     count += end - c + 1;
     c = end + 1;
   }
-  return (count == 1 ? "column " : "columns ") + out;
+  return cat(count == 1 ? "column " : "columns ", out);
 }
 
 std::string glyph_row(const Record& r, int row) {
@@ -129,10 +130,9 @@ void attribute_rows(const Record& a, const Record& b, const Differences& d, std:
   };
   for (int row = 0; row < kRows; ++row) {
     if (!d.attr_row[row]) continue;
-    *out += std::string(hex ? " attr hex row " : " attr row ") + std::to_string(row + 1) + ": " +
-            columns([&](int c) { return a[row * 160 + c * 2 + 1] != b[row * 160 + c * 2 + 1]; }) +
-            "\n";
-    *out += "-" + row_text(a, row) + "\n+" + row_text(b, row) + "\n";
+    *out += cat(hex ? " attr hex row " : " attr row ", std::to_string(row + 1), ": ",
+                columns([&](int c) { return a[row * 160 + c * 2 + 1] != b[row * 160 + c * 2 + 1]; }),
+                "\n-", row_text(a, row), "\n+", row_text(b, row), "\n");
   }
   if (hex) return;
   for (size_t k = 0; k < order.size(); ++k) {
@@ -155,8 +155,8 @@ std::string record_difference(long n, const Record& a, const Record& b, const Di
         const int at = row * 160 + c * 2;
         return a[at] != b[at] || a[at + 1] != b[at + 1];
       };
-      out += " row " + std::to_string(row + 1) + ": " + columns(differs) + "\n";
-      out += minus + coloured_row(a, row) + "\n" + plus + coloured_row(b, row) + "\n  ";
+      out += cat(" row ", std::to_string(row + 1), ": ", columns(differs), "\n", minus,
+                 coloured_row(a, row), "\n", plus, coloured_row(b, row), "\n  ");
       std::string marks;
       for (int c = 0; c < kCols; ++c) marks += differs(c) ? '^' : ' ';
       out += marks.substr(0, marks.find_last_not_of(' ') + 1) + "\n";
@@ -165,9 +165,9 @@ std::string record_difference(long n, const Record& a, const Record& b, const Di
   }
   for (int row = 0; row < kRows; ++row) {
     if (!d.glyph_row[row]) continue;
-    out += " row " + std::to_string(row + 1) + ": " +
-           columns([&](int c) { return a[row * 160 + c * 2] != b[row * 160 + c * 2]; }) + "\n";
-    out += "-" + glyph_row(a, row) + "\n+" + glyph_row(b, row) + "\n";
+    out += cat(" row ", std::to_string(row + 1), ": ",
+               columns([&](int c) { return a[row * 160 + c * 2] != b[row * 160 + c * 2]; }), "\n-",
+               glyph_row(a, row), "\n+", glyph_row(b, row), "\n");
   }
   attribute_rows(a, b, d, &out);
   return out;
@@ -230,8 +230,8 @@ int diff_command(int argc, char** argv) {
       only_in = i;
       only_to = n;
       const std::string label = screensrc::first_text(r[i]);
-      only_lines += (i == 0 ? "-screen " : "+screen ") + std::to_string(n) +
-                    (label.empty() ? "" : " " + shown(label)) + "\n";
+      only_lines += cat(i == 0 ? "-screen " : "+screen ", std::to_string(n),
+                        label.empty() ? "" : " ", shown(label), "\n");
     }
     if (out.size() >= 65536 && !flush()) return 2;
     if (only) break;

@@ -42,7 +42,7 @@ std::string cell_value(const Record* r, int at) {
   if (!r) return "none";
   char attr[8];
   std::snprintf(attr, sizeof attr, " %02X", (*r)[at + 1]);
-  return "'" + glyph_text((*r)[at]) + "'" + attr;
+  return cat("'", glyph_text((*r)[at]), "'", attr);
 }
 
 struct Tally {

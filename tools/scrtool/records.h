@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screensrc/screen_input.h"
@@ -48,6 +49,15 @@ class RecordReader {
   std::vector<Record> held_;                       // anything else, or standard input
   bool empty_ = false;
 };
+
+// The pieces one after the other (what operator+ on a literal would give,
+// without the copies).
+template <typename... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
 
 // The glyph of a character byte as screen sources write it, in UTF-8.
 std::string glyph_text(uint8_t byte);
