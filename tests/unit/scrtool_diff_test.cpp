@@ -1,6 +1,8 @@
 // scrtool diff and merge as a user (or git) runs them: what they print,
 // the bytes they write and their exit status.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -252,6 +254,35 @@ TEST(ScrtoolMerge, TroubleWritesNothing) {
   ScrtoolResult r = scrtool({"merge", "a.scr", "a.scr", "a.scr"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), screens(2));
+}
+
+}  // namespace
+}  // namespace vemra::test
+
+namespace vemra::test {
+namespace {
+
+// The largest screen files there can be, as sparse files: diff and merge
+// hold a few records, not the files.
+TEST(ScrtoolDiffMerge, TheLargestFilesAreReadARecordAtATime) {
+  TempDir dir;
+  for (const char* name : {"a.scr", "b.scr", "c.scr"}) {
+    int fd = ::open(name, O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(::ftruncate(fd, off_t{32767} * 4000), 0);
+    ::close(fd);
+  }
+  // One cell of the last record differs.
+  write_file("last.bin", {'Z'});
+  ASSERT_EQ(shell("dd if=last.bin of=b.scr bs=1 seek=131067998 conv=notrunc status=none").status,
+            0);
+  ScrtoolResult r = scrtool({"diff", "a.scr", "b.scr"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("@@ screen 32767: 1 cell differs @@\n row 25: column 80\n"),
+            std::string::npos);
+  EXPECT_LT(r.max_rss_kb, 32 * 1024);
+  r = scrtool({"merge", "a.scr", "b.scr", "c.scr", "-o", "/dev/null"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(r.max_rss_kb, 32 * 1024);
 }
 
 }  // namespace
