@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "pc/cp437.h"
 #include "scrtool/artcheck.h"
 #include "scrtool/options.h"
+#include "scrtool/records.h"
 #include "scrtool/scrtool.h"
 #include "screensrc/screen_input.h"
 #include "screensrc/screensrc.h"
@@ -41,33 +41,12 @@ namespace {
 
 const std::vector<OptionSpec> kOptions = {{'q', "quiet", false}};
 
-constexpr size_t kMaxSourceBytes = size_t{32767} * 16384;
 constexpr size_t kMaxSourceLine = 65536;
-
-bool ends_with_nocase(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  if (s.size() <= n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
-}
 
 bool looks_like_source(const FileBytes& f) {
   char head[4096];
   const size_t n = static_cast<size_t>(std::min<uint64_t>(f.size, sizeof head));
-  if (!f.read(0, head, n)) return false;
-  std::string_view text(head, n);
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    std::string_view line = text.substr(at, end == text.npos ? text.npos : end - at);
-    size_t i = line.find_first_not_of(" \t\r");
-    if (i != text.npos && line[i] != '#')
-      return line.substr(i, 7) == "screen " || line.substr(i, 7) == "screen\t";
-    if (end == text.npos) return false;
-    at = end + 1;
-  }
-  return false;
+  return f.read(0, head, n) && scrtool::looks_like_source(std::string_view(head, n));
 }
 
 // A source read line by line, remembering where its recent lines start, so
@@ -263,7 +242,7 @@ int check_command(int argc, char** argv) {
     const bool xbin_header = f.read(0, head, 5) && std::memcmp(head, "XBIN\x1A", 5) == 0;
     if (format || xbin_header)
       check_art(f, format, problem, &c);
-    else if (ends_with_nocase(name, ".src") || looks_like_source(f))
+    else if (named_source(name) || looks_like_source(f))
       check_source(f, problem, &c);
     else
       check_screen_file(f, problem, &c);

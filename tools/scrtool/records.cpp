@@ -19,29 +19,6 @@ namespace {
 
 constexpr size_t kSniffBytes = 4096;
 
-bool ends_with_nocase(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  if (s.size() <= n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
-}
-
-// A source starts, after blank and comment lines, with "screen N".
-bool looks_like_source(std::string_view head) {
-  size_t at = 0;
-  while (at < head.size()) {
-    size_t end = head.find('\n', at);
-    std::string_view line = head.substr(at, end == std::string_view::npos ? head.npos : end - at);
-    size_t i = line.find_first_not_of(" \t\r");
-    if (i != std::string_view::npos && line[i] != '#')
-      return line.substr(i).substr(0, 7) == "screen " || line.substr(i).substr(0, 7) == "screen\t";
-    if (end == std::string_view::npos) return false;
-    at = end + 1;
-  }
-  return false;
-}
-
 // Text art told by what it begins or ends with, for standard input.
 std::optional<textart::Format> art_by_content(std::string_view bytes) {
   using textart::Format;
@@ -55,18 +32,41 @@ std::optional<textart::Format> art_by_content(std::string_view bytes) {
   return std::nullopt;
 }
 
-// The first bytes of a named file, found as the programs find screen files.
-bool read_head(const std::string& name, std::string* head) {
+// The first bytes of a named file, found as the programs find screen files
+// (nothing when it cannot be opened: the screen-file reader says why).
+std::string read_head(const std::string& name) {
   FILE* f = pc::dos_fopen(name.c_str(), "rb");
-  if (!f) return true;  // the screen-file reader says why
+  if (!f) return {};
   char buf[kSniffBytes];
   size_t n = std::fread(buf, 1, sizeof buf, f);
   std::fclose(f);
-  head->assign(buf, n);
-  return true;
+  return std::string(buf, n);
 }
 
 }  // namespace
+
+bool named_source(const std::string& name) {
+  static constexpr std::string_view kTail = ".src";
+  if (name.size() <= kTail.size()) return false;
+  for (size_t i = 0; i < kTail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - kTail.size() + i])) != kTail[i])
+      return false;
+  return true;
+}
+
+bool looks_like_source(std::string_view head) {
+  size_t at = 0;
+  while (at < head.size()) {
+    size_t end = head.find('\n', at);
+    std::string_view line = head.substr(at, end == std::string_view::npos ? head.npos : end - at);
+    size_t i = line.find_first_not_of(" \t\r");
+    if (i != std::string_view::npos && line[i] != '#')
+      return line.substr(i, 7) == "screen " || line.substr(i, 7) == "screen\t";
+    if (end == std::string_view::npos) return false;
+    at = end + 1;
+  }
+  return false;
+}
 
 bool RecordReader::open(const std::string& name, bool allow_empty) {
   shown_ = name == "-" ? "standard input" : scrtool::shown(name);
@@ -77,7 +77,7 @@ bool RecordReader::open(const std::string& name, bool allow_empty) {
     }
     std::string bytes;
     if (!read_text_art("-", screensrc::kMaxScreenFileBytes, &bytes)) return false;
-    return take_text(name, std::move(bytes)) || false;
+    return take_text(name, std::move(bytes));
   }
   struct stat st;
   if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -89,12 +89,9 @@ bool RecordReader::open(const std::string& name, bool allow_empty) {
     error("%s: a PNG picture holds no records to compare", shown_.c_str());
     return false;
   }
-  std::string head;
-  read_head(name, &head);
-  if (art || ends_with_nocase(name, ".src") || looks_like_source(head)) {
+  if (art || named_source(name) || looks_like_source(read_head(name))) {
     std::string bytes;
-    if (!read_text_art(name, art ? textart::max_import_bytes(*art) : size_t{32767} * 16384,
-                       &bytes))
+    if (!read_text_art(name, art ? textart::max_import_bytes(*art) : kMaxSourceBytes, &bytes))
       return false;
     return take_text(name, std::move(bytes));
   }

@@ -33,8 +33,6 @@ class RecordReader {
   enum Result { kRecord, kEnd, kFailed };
   // Record n (from 1, in order; a screen file on disk may also go back).
   Result read(long n, Record* out);
-  // Whether the file can be read more than once.
-  bool rereadable() const { return !input_ || input_->counted(); }
   // After kEnd: the whole records and the bytes of an incomplete one.
   long count() const;
   long partial() const { return input_ ? input_->partial() : 0; }
@@ -58,6 +56,14 @@ std::string cat(const Parts&... parts) {
   (out.append(std::string_view(parts)), ...);
   return out;
 }
+
+// The largest screen source read (as compile reads them).
+constexpr size_t kMaxSourceBytes = size_t{32767} * 16384;
+
+// Whether a file is a screen source: by its name (.src, any case), or by
+// its first bytes, which after blank and comment lines start "screen N".
+bool named_source(const std::string& name);
+bool looks_like_source(std::string_view head);
 
 // The glyph of a character byte as screen sources write it, in UTF-8.
 std::string glyph_text(uint8_t byte);
