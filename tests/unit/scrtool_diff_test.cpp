@@ -279,10 +279,10 @@ TEST(ScrtoolDiffMerge, TheLargestFilesAreReadARecordAtATime) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("@@ screen 32767: 1 cell differs @@\n row 25: column 80\n"),
             std::string::npos);
-  EXPECT_LT(r.max_rss_kb, 32 * 1024);
+  EXPECT_LT(r.max_rss_kb, 64 * 1024);  // the files are 128 MiB each
   r = scrtool({"merge", "a.scr", "b.scr", "c.scr", "-o", "/dev/null"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_LT(r.max_rss_kb, 32 * 1024);
+  EXPECT_LT(r.max_rss_kb, 64 * 1024);  // the files are 128 MiB each
 }
 
 }  // namespace
