@@ -10,7 +10,7 @@ _scrtool() {
     cword=$COMP_CWORD
   fi
 
-  local commands="compile decompile list show export import"
+  local commands="compile decompile list show export import diff merge check"
   if [ "$cword" -eq 1 ]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -42,6 +42,9 @@ _scrtool() {
     list|show) options="--help" ;;
     export) options="-r --record -o --output --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
     import) options="-o --output --format --help" ;;
+    diff) options="-r --record --color --color=auto --color=always --color=never --help" ;;
+    merge) options="-o --output --help" ;;
+    check) options="-q --quiet --help" ;;
     *) return ;;
   esac
   if [[ "$cur" == -* ]]; then

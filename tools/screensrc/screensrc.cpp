@@ -371,6 +371,7 @@ int byte_of_glyph(char32_t glyph) {
 }
 
 int legend_capacity() { return static_cast<int>(kKeyAlphabet.size()); }
+char legend_key(int index) { return kKeyAlphabet[static_cast<size_t>(index)]; }
 
 bool parse_source(SourceLines& lines, const std::function<bool(const ParsedRecord&)>& take,
                   SourceError* error) {

@@ -63,8 +63,10 @@ enum class AttrForm {
 std::string write_record(const Record& record, int number, const std::string& label,
                          AttrForm form = AttrForm::automatic);
 
-// How many distinct attributes a legend can name.
+// How many distinct attributes a legend can name, and the key of each, in
+// the order decompiling hands them out.
 int legend_capacity();
+char legend_key(int index);
 
 // The glyph written for a character byte (the markers for 00h and FFh).
 char32_t glyph_of(uint8_t byte);

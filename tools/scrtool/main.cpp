@@ -46,6 +46,9 @@ constexpr const char* kUsage =
     "       scrtool show FILE [N]\n"
     "       scrtool export FILE [-r N] -o OUT [--format F]\n"
     "       scrtool import IN -o FILE [--format F]\n"
+    "       scrtool diff A B [-r N] [--color[=WHEN]]\n"
+    "       scrtool merge BASE OURS THEIRS [-o OUT]\n"
+    "       scrtool check FILE...\n"
     "       scrtool [COMMAND] --help\n"
     "       scrtool --version\n";
 
@@ -60,6 +63,9 @@ constexpr const char* kHelp =
     "  show FILE [N]            show record N (default 1) until a key is pressed\n"
     "  export FILE -o OUT       records as BIN, XBin, ANSI, UTF-8 ANSI, text or PNG\n"
     "  import IN -o FILE        BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
+    "  diff A B                 what differs between two files, cell by cell\n"
+    "  merge BASE OURS THEIRS   a three-way merge, cell by cell (for git)\n"
+    "  check FILE...            validate screen files, sources and text-art files\n"
     "\n"
     "A screen file to read is found as the programs find it: under its name\n"
     "(whatever its case), else, for a bare name, in the data directory of the\n"
@@ -87,6 +93,8 @@ const Command kCommands[] = {
     {"compile", compile_command, &kCompileHelp}, {"decompile", decompile_command, &kDecompileHelp},
     {"list", list_command, &kListHelp},          {"show", show_command, &kShowHelp},
     {"export", export_command, &kExportHelp},    {"import", import_command, &kImportHelp},
+    {"diff", diff_command, &kDiffHelp},          {"merge", merge_command, &kMergeHelp},
+    {"check", check_command, &kCheckHelp},
 };
 
 int run(int argc, char** argv) {

@@ -65,7 +65,8 @@ ParsedArgs parse_options(int argc, char** argv, const std::vector<OptionSpec>& t
       spelled = word.substr(0, eq);
       for (const OptionSpec& s : table)
         if (spelled.compare(2, std::string::npos, s.name) == 0) spec = &s;
-      if (!spec || (eq != std::string::npos && !spec->takes_value)) unknown(word);
+      if (!spec || (eq != std::string::npos && !spec->takes_value && !spec->value_optional))
+        unknown(word);
       if (eq != std::string::npos) {
         value = word.substr(eq + 1);
         have_value = true;

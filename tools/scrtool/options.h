@@ -13,6 +13,7 @@ struct OptionSpec {
   const char* name;  // the long form without its dashes, "output"
   bool takes_value;
   const char* key = nullptr;  // where it is kept, when another name's (an alias)
+  bool value_optional = false;  // a long form that may take =VALUE (--color=always)
 };
 
 // What a command line gave. An option given twice keeps its last value.

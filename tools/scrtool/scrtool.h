@@ -55,6 +55,11 @@ int list_command(int argc, char** argv);
 int show_command(int argc, char** argv);
 int export_command(int argc, char** argv);
 int import_command(int argc, char** argv);
+// diff: 0 equal, 1 different, 2 trouble; merge: 0 clean, 1 conflicts, 2
+// trouble; check: 0 clean, 1 problems found, 2 trouble.
+int diff_command(int argc, char** argv);
+int merge_command(int argc, char** argv);
+int check_command(int argc, char** argv);
 
 extern const char* const kCompileHelp;
 extern const char* const kDecompileHelp;
@@ -62,5 +67,8 @@ extern const char* const kListHelp;
 extern const char* const kShowHelp;
 extern const char* const kExportHelp;
 extern const char* const kImportHelp;
+extern const char* const kDiffHelp;
+extern const char* const kMergeHelp;
+extern const char* const kCheckHelp;
 
 }  // namespace vemra::scrtool
