@@ -42,15 +42,23 @@ void mark_samples(int16_t row, int16_t left, int16_t right, bool second_set) {
   }
 }
 
-// The number that names an entry's background, 8-15 in the second set:
-// written only where the chart has such a number, a digit and one more
-// cell that is blank or the number's second digit.
-void label_background(int16_t row, int16_t column, int16_t background) {
+// The number that names background b's entry, b + 8 in the second set:
+// written only where the chart has the number of one set or the other, in
+// two cells ("3 ", "11").
+void label_background(int16_t row, int16_t column, int16_t b, bool second_set) {
+  auto number = [](int value, uint8_t* two) {
+    two[0] = static_cast<uint8_t>(value < 10 ? '0' + value : '1');
+    two[1] = static_cast<uint8_t>(value < 10 ? ' ' : '0' + value - 10);
+  };
+  uint8_t first[2], second[2];
+  number(b, first);
+  number(b + 8, second);
   uint8_t* p = ui_image + cell_offset(row, column);
-  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-  if (!digit(p[0]) || !(p[2] == ' ' || digit(p[2]))) return;
-  p[0] = static_cast<uint8_t>(background < 10 ? '0' + background : '1');
-  p[2] = static_cast<uint8_t>(background < 10 ? ' ' : '0' + background - 10);
+  bool labelled = (p[0] == first[0] && p[2] == first[1]) || (p[0] == second[0] && p[2] == second[1]);
+  if (!labelled) return;
+  const uint8_t* want = second_set ? second : first;
+  p[0] = want[0];
+  p[2] = want[1];
 }
 
 void show_chart_row(int16_t row) {
@@ -65,7 +73,7 @@ void show_colour_chart_set(bool second_set) {
     for (int16_t f = 0; f < 16; ++f)
       mark_samples(row, static_cast<int16_t>(4 * f + 4), static_cast<int16_t>(4 * f + 6),
                    second_set);
-    label_background(row, 1, static_cast<int16_t>(second_set ? b + 8 : b));
+    label_background(row, 1, b, second_set);
     show_chart_row(row);
   }
 }
@@ -77,8 +85,8 @@ void show_background_row_set(int16_t entry_row, bool second_set) {
   for (int16_t b = 0; b < 8; ++b) {
     mark_samples(row, static_cast<int16_t>(4 * b + 24), static_cast<int16_t>(4 * b + 26),
                  second_set);
-    label_background(static_cast<int16_t>(row + 2), static_cast<int16_t>(4 * b + 25),
-                     static_cast<int16_t>(second_set ? b + 8 : b));
+    label_background(static_cast<int16_t>(row + 2), static_cast<int16_t>(4 * b + 25), b,
+                     second_set);
   }
   show_chart_row(row);
   show_chart_row(static_cast<int16_t>(row + 2));
