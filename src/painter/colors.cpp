@@ -59,6 +59,7 @@ void label_background(int16_t row, int16_t column, int16_t b, bool second_set) {
   const uint8_t* want = second_set ? second : first;
   p[0] = want[0];
   p[2] = want[1];
+  p[3] = p[1];  // both digits in the number's colour
 }
 
 void show_chart_row(int16_t row) {
