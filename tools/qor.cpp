@@ -10,6 +10,7 @@
 #include "pc/pc.h"
 #include "pc/quote.h"
 #include "pc/version.h"
+#include "screenlib/video.h"
 #include "terminal/host.h"
 
 namespace {
@@ -30,6 +31,10 @@ void print_usage(std::FILE* out) {
       "  /B, -b   black-and-white windows (QOR.BW)\n"
       "  /S, -s   wait for the display's retrace on every screen write\n"
       "  /M, -m   play the keys recorded in macro.dat (Alt-F9 records them)\n"
+      "\n"
+      "Options:\n"
+      "  --ice    start with bright backgrounds: attribute bit 7 gives background\n"
+      "           colours 8-15 instead of blinking (Alt-V switches it)\n"
       "Any other word that begins with '-' is an error; a file whose name begins\n"
       "with '-' is given with its directory, as ./-name.\n"
       "\n"
@@ -109,7 +114,12 @@ int main(int argc, char** argv) {
   // a plain message.
   int plain_words = 0;  // the file name and the screen number, so far
   bool in_switches = false;
+  bool ice = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ice") == 0) {
+      ice = true;
+      continue;
+    }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       print_usage(stdout);
       return finish_output();
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < argc; ++i) {
+      if (i > 0 && std::strcmp(argv[i], "--ice") == 0) continue;  // not the painter's
       bool unix_switch = i > 0 && is_unix_switch(argv[i]);
       if (unix_switch != (pass == 1)) continue;
       std::vector<char> copy(argv[i], argv[i] + std::strlen(argv[i]) + 1);
@@ -160,6 +171,7 @@ int main(int argc, char** argv) {
   // end the program and lose the picture.
   std::signal(SIGXFSZ, SIG_IGN);
   vemra::pc::start_host("qor");
-  vemra::painter_main(static_cast<int16_t>(argc), args.data());
+  if (ice) vemra::set_bright_backgrounds(1);
+  vemra::painter_main(static_cast<int16_t>(args.size() - 1), args.data());
   vemra::pc::dos_exit(0);
 }

@@ -153,6 +153,9 @@ void tour_screens() {
   read_screen(demo_screen_file, 13, demo_image);
   if (wait_key() == 0) return;
   painter_main(4, painter_args);
+  // The painter may have left bright backgrounds on (Alt-V): the
+  // demonstration's own screens blink as they were drawn to.
+  set_bright_backgrounds(0);
   for (int16_t record = 1; record <= 26; ++record)
     read_screen(demo_screen_file, record, demo_image);
 }

@@ -254,6 +254,10 @@ Next recolour() {
   recolor_to_corner();
   return Next::stay;
 }
+Next bright() {
+  switch_bright_backgrounds();
+  return Next::stay;
+}
 Next record_macro() {
   toggle_recording();
   return Next::stay;
@@ -313,6 +317,7 @@ constexpr KeyCommand kExtendedKeys[] = {
     {pc::kScanAltC, recolour},
     {pc::kScanAltB, swap_background},
     {pc::kScanAltM, set_right_margin},
+    {pc::kScanAltV, bright},
     {pc::kScanAltF9, record_macro},
     {pc::kScanAltF10, export_and_leave},
     {pc::kScanCtrlLeft, go_word_left},

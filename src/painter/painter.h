@@ -64,6 +64,9 @@ extern LineCharSet line_chars;
 // ---- state and status line ------------------------------------------------
 void draw_status_line();
 void restore_cursor_shape();
+// Alt-V: attribute bit 7 between blink (the start) and bright backgrounds,
+// the status line's mark with it.
+void switch_bright_backgrounds();
 
 // ---- word movements: the column is moved, the row written back ------------
 void word_right(int16_t* row, int16_t* column);

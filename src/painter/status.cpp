@@ -19,6 +19,8 @@ namespace {
 
 constexpr int16_t kStatusFg = 0;
 constexpr int16_t kStatusBg = 7;
+constexpr int16_t kBrightMarkColumn = 24;
+constexpr int16_t kBrightMark = 0x0F;  // the sun glyph of code page 437
 
 void put_status_text(int16_t column, const char* text) {
   locate(25, column);
@@ -43,6 +45,11 @@ void draw_status_line() {
   put_status_number(13, painter.cur_col);
   locate(25, 18);
   put_text("COLOR", static_cast<int16_t>(painter.cur_fg + painter.blink_add), painter.cur_bg);
+  if (bright_backgrounds() != 0) {
+    // Bright backgrounds are on: a sun between the sample and the mode.
+    locate(25, kBrightMarkColumn);
+    put_char(kBrightMark, kStatusFg, kStatusBg);
+  }
   put_status_text(26, painter.insert_mode == 1 ? "Ins" : "Rep");
   put_status_text(32, "F1=Help");
   put_status_text(42, "File:");
@@ -64,6 +71,17 @@ void draw_status_line() {
   number[3] = '\0';  // cut to three characters
   std::memcpy(painter.record_text, number, 4);
   put_status_text(77, painter.record_text);
+}
+
+void switch_bright_backgrounds() {
+  int16_t on = bright_backgrounds() == 0 ? 1 : 0;
+  set_bright_backgrounds(on);
+  if (on == 0) {
+    // Back to blink: the mark goes, as the status line never had it.
+    locate(25, kBrightMarkColumn);
+    put_char(' ', kStatusFg, kStatusBg);
+  }
+  draw_status_line();
 }
 
 void restore_cursor_shape() {

@@ -27,6 +27,10 @@ WritePath choose_write_path() {
   return snow_check != 0 ? WritePath::colour_synchronised : WritePath::colour_direct;
 }
 
+void set_bright_backgrounds(int16_t on) { pc::bios_set_blink(on == 0); }
+
+int16_t bright_backgrounds() { return pc::video_blink_enabled() ? 0 : 1; }
+
 void clear_screen() { pc::text_clear_screen(); }
 
 void locate(int16_t row, int16_t column) {

@@ -59,6 +59,14 @@ void vram_delete_cell(WritePath path, uint16_t offset, int16_t count, uint16_t c
 void vram_fill_attribute(WritePath path, uint16_t offset, int16_t count, uint8_t attribute,
                          uint8_t keep_mask);
 
+/// 1 turns attribute bit 7 into the bright-background bit, so that
+/// backgrounds 8-15 show (the BIOS service that toggles intensity and
+/// blinking); 0 gives it back its blink, the adapter's state at start.
+/// Video memory does not change: the same cells are shown the other way.
+void set_bright_backgrounds(int16_t on);
+/// 1 while attribute bit 7 gives a bright background, 0 while it blinks.
+int16_t bright_backgrounds();
+
 /// Blanks all 25 rows in attribute 7 (light grey on black); cursor to 1, 1.
 void clear_screen();
 /// Sets the text position and the hardware cursor to row 1-25, column 1-80

@@ -22,18 +22,23 @@ Look as_shown(Look l, ColourDepth depth) {
 
 }  // namespace
 
-Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
+Look look_of(uint8_t character, uint8_t attribute, bool monochrome, bool blink) {
   Look l;
   l.glyph = character == 0x00 || character == 0xFF ? U' ' : kCp437ToUnicode[character];
+  // Bit 7 blinks, or with blinking switched off brightens the background.
+  const bool bit7 = attribute & 0x80;
   if (!monochrome) {
     l.fg = attribute & 0x0F;
-    l.bg = (attribute >> 4) & 0x07;
-    l.blink = attribute & 0x80;
+    l.bg = blink ? (attribute >> 4) & 0x07 : attribute >> 4;
+    l.blink = blink && bit7;
     return l;
   }
   // The MDA: 00h, 08h, 80h, 88h show nothing; 70h is reverse video;
-  // otherwise light on black, foreground 1 underlined, bit 3 intense.
-  l.blink = attribute & 0x80;
+  // otherwise light on black, foreground 1 underlined, bit 3 intense. Its
+  // only lit background is that of reverse video, so an intense background
+  // shows there alone: F0h is black on bright white; elsewhere bit 7 with
+  // blinking off shows nothing more than without it.
+  l.blink = blink && bit7;
   uint8_t a = attribute & 0x77;
   if (a == 0x00) {
     l.glyph = U' ';
@@ -42,7 +47,7 @@ Look look_of(uint8_t character, uint8_t attribute, bool monochrome) {
     l.blink = false;
   } else if (a == 0x70) {
     l.fg = 0;
-    l.bg = 7;
+    l.bg = !blink && bit7 ? 15 : 7;
   } else {
     bool intense = attribute & 0x08;
     l.fg = intense ? 15 : 7;
@@ -97,6 +102,15 @@ Renderer::Renderer(const TerminalProfile& profile) : profile_(profile) {
     colour_param(false, static_cast<uint8_t>(c), &colour_[1][c]);
   }
   invalidate();
+}
+
+void Renderer::set_blink(bool blink) {
+  if (blink == blink_) return;
+  blink_ = blink;
+  // Every cell is written again, not only those with bit 7: the switch is
+  // rare, and so nothing can stay shown the old way.
+  for (auto& row : shadow_)
+    for (Look& l : row) l.glyph = kUnknown;
 }
 
 void Renderer::invalidate(int term_rows, int term_cols) {
@@ -431,7 +445,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       const uint8_t* p = cells + r * 160 + c * 2;
-      target[r][c] = as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
+      target[r][c] = as_shown(look_of(p[0], p[1], monochrome, blink_), profile_.colours);
     }
 
   if (need_clear_) {
@@ -509,7 +523,7 @@ void Renderer::frame(const uint8_t* cells, bool monochrome, const CursorState& c
 std::string Renderer::final_rows(const uint8_t* cells, bool monochrome) const {
   auto look = [&](int r, int c) {
     const uint8_t* p = cells + r * 160 + c * 2;
-    return as_shown(look_of(p[0], p[1], monochrome), profile_.colours);
+    return as_shown(look_of(p[0], p[1], monochrome, blink_), profile_.colours);
   };
   auto black_blank = [&](int r, int c) {
     Look l = look(r, c);

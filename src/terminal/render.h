@@ -60,8 +60,9 @@ struct Look {
 };
 
 // The look of a character/attribute pair on the colour adapter or, with
-// monochrome, on the MDA (underline, intensity, reverse, invisible).
-Look look_of(uint8_t character, uint8_t attribute, bool monochrome);
+// monochrome, on the MDA (underline, intensity, reverse, invisible). With
+// blink false, attribute bit 7 gives a bright background instead of blink.
+Look look_of(uint8_t character, uint8_t attribute, bool monochrome, bool blink = true);
 
 class Renderer {
  public:
@@ -71,6 +72,11 @@ class Renderer {
   // frame clears it and paints everything. The terminal is term_rows x
   // term_cols, at least 80 x 25.
   void invalidate(int term_rows = kRows, int term_cols = kCols);
+
+  // Whether attribute bit 7 blinks (true, as at start) or gives a bright
+  // background; a change repaints every cell in the next frame.
+  void set_blink(bool blink);
+  bool blink() const { return blink_; }
 
   // Appends the bytes that show the screen (4000 bytes in video memory
   // layout) and the cursor. Nothing when the terminal already shows them.
@@ -158,6 +164,7 @@ class Renderer {
   CursorShape shape_ = CursorShape::unknown;
   Visibility visibility_ = Visibility::unknown;
   bool need_clear_ = true;
+  bool blink_ = true;
   int term_rows_ = kRows, term_cols_ = kCols;
 };
 

@@ -251,12 +251,14 @@ void TerminalBackend::present(bool force) {
   const uint8_t* cells = video_memory(segment);
   CursorState cursor = cursor_state();
   bool mono = segment == kMonoSegment;
-  if (presented_once_ && mono == last_mono_ && std::memcmp(cells, last_cells_, kScreenBytes) == 0 &&
+  bool blink = video_blink_enabled();
+  if (presented_once_ && mono == last_mono_ && blink == renderer_.blink() && std::memcmp(cells, last_cells_, kScreenBytes) == 0 &&
       cursor.row == last_cursor_.row && cursor.col == last_cursor_.col &&
       cursor.start_line == last_cursor_.start_line && cursor.end_line == last_cursor_.end_line &&
       cursor.visible == last_cursor_.visible)
     return;
   std::string out;
+  renderer_.set_blink(blink);
   renderer_.frame(cells, mono, cursor, &out);
   write_out(out);
   std::memcpy(last_cells_, cells, kScreenBytes);
@@ -603,6 +605,7 @@ void TerminalBackend::exit_program(int status) {
     // No last frame on the alternate screen, which is about to go: the
     // last screen is shown once, on the normal screen.
     uint16_t segment = displayed_segment();
+    renderer_.set_blink(video_blink_enabled());
     std::string rows = renderer_.final_rows(video_memory(segment), segment == kMonoSegment);
     // With one screen only, what the last frame showed is still there.
     if (g_no_alternate_screen) rows = "\x1b[H\x1b[J" + rows;

@@ -64,6 +64,24 @@ TEST_F(DemoTest, ScreenTourPagesAndEndsOnRecord26) {
   EXPECT_EQ(0u, keys().keys_left());
 }
 
+// Bright backgrounds the painter was left with (Alt-V) end with it: the
+// demonstration's records after it blink as they were drawn to.
+TEST_F(DemoTest, ScreenTourAfterThePainterBlinksAgain) {
+  write_files();
+  write_painter_files("{ESC}");
+  choose_colour();
+  static char none[] = "", macro[] = "/M";
+  char* args[4] = {none, macro, none, none};
+  std::copy(args, args + 4, painter_args);
+  press({letter('a'), letter('b'), letter('c'), letter('x'), letter('x'), letter('x'), letter('x'),
+         letter('x'), letter('x'), letter('d')},
+        1.0);
+  set_bright_backgrounds(1);
+  tour_screens();
+  EXPECT_EQ(bright_backgrounds(), 0);
+  EXPECT_EQ(0u, keys().keys_left());
+}
+
 TEST_F(DemoTest, ScreenTourEscape) {
   struct Case {
     const char* name;

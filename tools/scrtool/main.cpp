@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "Usage: scrtool compile SOURCE -o FILE\n"
     "       scrtool decompile FILE [-r N] [--hex] [-o SOURCE]\n"
     "       scrtool list FILE\n"
-    "       scrtool show FILE [N]\n"
+    "       scrtool show [--ice] FILE [N]\n"
     "       scrtool export FILE [-r N] -o OUT [--format F]\n"
     "       scrtool import IN -o FILE [--format F]\n"
     "       scrtool diff A B [-r N] [--color[=WHEN]]\n"

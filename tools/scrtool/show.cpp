@@ -1,6 +1,7 @@
-// scrtool show FILE [N]
+// scrtool show [--ice] FILE [N]
 #include <cstdlib>
 
+#include "screenlib/video.h"
 #include "screensrc/show.h"
 #include "scrtool/options.h"
 #include "scrtool/scrtool.h"
@@ -9,12 +10,14 @@
 namespace vemra::scrtool {
 
 const char* const kShowHelp =
-    "Usage: scrtool show FILE [N]\n"
+    "Usage: scrtool show [--ice] FILE [N]\n"
     "Shows record N (default 1) of FILE on the whole terminal until a key is\n"
-    "pressed.\n";
+    "pressed.\n"
+    "  --ice   bit 7 of an attribute is a bright background (iCE colours), not\n"
+    "          blink\n";
 
 int show_command(int argc, char** argv) {
-  ParsedArgs a = parse_options(argc, argv, {});
+  ParsedArgs a = parse_options(argc, argv, {{0, "ice", false}});
   if (a.operands.empty() || a.operands.size() > 2)
     usage_error("%s", "show takes FILE and an optional N");
   long number = 1;
@@ -32,6 +35,7 @@ int show_command(int argc, char** argv) {
   // the pace of the original machine copying it, unless the user asks.
   if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
   pc::start_host(kProgram);
+  if (a.has("ice")) set_bright_backgrounds(1);
   screensrc::show_record(image.data());
 }
 
