@@ -25,6 +25,7 @@
 #include "ncurses_baseline.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/windows.h"
 #include "pc/backend.h"
 #include "pc/cp437.h"
 #include "pc/headless.h"
@@ -94,8 +95,9 @@ std::vector<Step> steps() {
 void write_ui_file() {
   // Record 9 a chart of the 16 x 8 colour pairs, record 13 a style menu,
   // the rest plain windows; marker cells blank light grey on black.
-  std::vector<uint8_t> file(15 * 4000);
-  for (int rec = 1; rec <= 15; ++rec) {
+  const int records = painter_file_records();
+  std::vector<uint8_t> file(static_cast<size_t>(records) * 4000);
+  for (int rec = 1; rec <= records; ++rec) {
     uint8_t* cells = file.data() + (rec - 1) * 4000;
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) samples::put(cells, r, c, ' ', rec == 9 ? 0x07 : 0x1F);

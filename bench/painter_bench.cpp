@@ -22,6 +22,7 @@
 
 #include "ncurses_baseline.h"
 #include "painter/painter_main.h"
+#include "painter/windows.h"
 #include "pc/backend.h"
 #include "pc/cp437.h"
 #include "pty_phases.h"
@@ -238,7 +239,7 @@ std::string fixture_data_dir() {
   std::string file = std::string(dir) + "/QOR.SCR";
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) std::exit(1);
-  for (int n = 0; n < 15; ++n) std::fwrite(record, 1, sizeof record, f);
+  for (int n = 0; n < painter_file_records(); ++n) std::fwrite(record, 1, sizeof record, f);
   std::fclose(f);
   return dir;
 }

@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
@@ -51,7 +52,7 @@ class ChartsTest : public PcTest {
 
   static void write_ui_file() {
     std::vector<uint8_t> file;
-    for (int record = 1; record <= 15; ++record) {
+    for (int record = 1; record <= painter_file_records(); ++record) {
       std::vector<uint8_t> rec = ui_record(record);
       file.insert(file.end(), rec.begin(), rec.end());
     }

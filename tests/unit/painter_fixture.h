@@ -12,6 +12,7 @@
 #include "demo_fixture.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/video.h"
@@ -25,12 +26,15 @@ inline uint16_t ui_mono_cell(int n, int r, int c) { return mono_cell(40 + n, r, 
 // Pictures the tests save and load: record n of a user's screen file.
 inline uint16_t picture_cell(int n, int r, int c) { return colour_cell(70 + n, r, c); }
 
-// QOR.SCR and QOR.BW of 15 such records, and a macro.dat, in the current
+// Records of the painter's own files: as many as its window table names.
+constexpr int kUiRecords = painter_file_records();
+
+// QOR.SCR and QOR.BW of such records, and a macro.dat, in the current
 // directory: what a program needs to run the painter.
 inline void write_painter_files(const std::string& macro) {
   for (const char* name : {"QOR.SCR", "QOR.BW"}) {
     std::vector<uint8_t> all;
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= kUiRecords; ++n) {
       auto rec = make_record([n](int r, int c) { return ui_cell(n, r, c); });
       all.insert(all.end(), rec.begin(), rec.end());
     }
@@ -50,12 +54,12 @@ class PainterTest : public DemoTest {
   void SetUp() override {
     DemoTest::SetUp();
     std::memset(&painter, 0, sizeof painter);
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= kUiRecords; ++n) {
       ui_[n] = make_record([n](int r, int c) { return ui_cell(n, r, c); });
       ui_mono_[n] = make_record([n](int r, int c) { return ui_mono_cell(n, r, c); });
     }
-    write_records("QOR.SCR", ui_, 15);
-    write_records("QOR.BW", ui_mono_, 15);
+    write_records("QOR.SCR", ui_, kUiRecords);
+    write_records("QOR.BW", ui_mono_, kUiRecords);
   }
   void TearDown() override {
     if (painter.macro_fp) std::fclose(painter.macro_fp);
@@ -130,7 +134,7 @@ class PainterTest : public DemoTest {
 
   static std::string row_text(int row, int from, int to) { return text(row, from, to); }
 
-  Screen ui_[16], ui_mono_[16];
+  Screen ui_[kUiRecords + 1], ui_mono_[kUiRecords + 1];
   double next_key_s_ = 0.0;
 };
 

@@ -43,6 +43,7 @@ constexpr Documented kDocumented[] = {
     {kNoteWindow, 13, 11, 1, 20, 74, 14, 3},
     {kForegroundChartWindow, 14, 1, 1, 25, 80, 1, 1},
     {kBackgroundChartWindow, 15, 1, 1, 25, 80, 1, 1},
+    {kHistoryWindow, 16, 1, 1, 20, 64, 3, 9},
 };
 
 TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
@@ -70,7 +71,7 @@ TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kPainterWindowCount));
   EXPECT_EQ(names.size(), static_cast<size_t>(kPainterWindowCount));
-  EXPECT_EQ(painter_file_records(), 15);
+  EXPECT_EQ(painter_file_records(), 16);
 }
 
 TEST(PainterWindows, HelpAndReferencePagesInTheOrderTheyAreTurned) {
