@@ -22,7 +22,10 @@
 namespace vemra {
 namespace {
 
-constexpr int kPictureCells = 24 * 80;
+// Rows 1-24, and the last cell of row 25, which the status line leaves as
+// loading or clearing the screen made it.
+constexpr int kPictureCells = 24 * 80 + 1;
+constexpr int kCornerCell = 24 * 80, kCornerOffset = 24 * 160 + 79 * 2;
 
 struct CellChange {
   uint16_t at;  // cell index in rows 1-24
@@ -88,8 +91,9 @@ History h;
 void read_picture(uint16_t* cells) {
   const uint8_t* vm =
       pc::video_memory(is_color_display() ? pc::kColourSegment : pc::kMonoSegment);
-  for (int i = 0; i < kPictureCells; ++i)
+  for (int i = 0; i < kCornerCell; ++i)
     cells[i] = static_cast<uint16_t>(vm[2 * i] | vm[2 * i + 1] << 8);
+  cells[kCornerCell] = static_cast<uint16_t>(vm[kCornerOffset] | vm[kCornerOffset + 1] << 8);
 }
 
 State current_state() {
@@ -270,16 +274,17 @@ void join_run(const std::vector<CellChange>& changes, const State& after) {
 // Writes the cells of `target` that differ from `now`, one span per row.
 void write_picture(const uint16_t* now, const uint16_t* target) {
   static uint8_t image[kRecordBytes];
-  for (int r = 0; r < 24; ++r) {
+  auto at = [](int r, int c) { return r < 24 ? r * 80 + c : kCornerCell; };
+  for (int r = 0; r < 25; ++r) {
     int first = -1, last = -1;
-    for (int c = 0; c < 80; ++c)
-      if (now[r * 80 + c] != target[r * 80 + c]) {
+    for (int c = r < 24 ? 0 : 79; c < 80; ++c)
+      if (now[at(r, c)] != target[at(r, c)]) {
         if (first < 0) first = c;
         last = c;
       }
     if (first < 0) continue;
     for (int c = first; c <= last; ++c) {
-      uint16_t cell = target[r * 80 + c];
+      uint16_t cell = target[at(r, c)];
       image[r * 160 + c * 2] = static_cast<uint8_t>(cell & 0xFF);
       image[r * 160 + c * 2 + 1] = static_cast<uint8_t>(cell >> 8);
     }
@@ -393,9 +398,13 @@ void history_saw_key(int16_t key, int16_t scan) {
 
 void history_note_saved() {
   State now = current_state();
-  // Inside a command (the save question of PgUp, F9, Escape) the picture
-  // saved is the one the command started from.
-  if (h.recording) h.before_state.take_file(now);
+  // Inside a command (F10, or the save question of PgUp, F9, Escape) the
+  // picture saved is the one the command started from, now under its new
+  // name: it is that name the other positions are compared with.
+  if (h.recording && !now.same_file(h.before_state)) {
+    rename_positions(now);
+    h.before_state.take_file(now);
+  }
   for (size_t p = 0; p <= h.steps.size(); ++p) {
     const State* s = state_at(p);
     if (p != h.pos && s && s->file_name == now.file_name && s->record_no == now.record_no)

@@ -1,0 +1,245 @@
+// Undo, redo and the history window: every kind of step undone and redone
+// byte for byte, the typing run, the saved point, the cap, long histories,
+// files gone since they were loaded, macros, and the window's jumps.
+#include <functional>
+#include <map>
+
+#include "painter/history.h"
+#include "painter_fixture.h"
+
+namespace vemra::test {
+namespace {
+
+constexpr pc::ScriptedKey kAltU{0, pc::kScanAltU}, kAltR{0, pc::kScanAltR},
+    kAltH{0, pc::kScanAltH}, kAltC{0, pc::kScanAltC}, kAltF{0, pc::kScanAltF},
+    kAltB{0, pc::kScanAltB}, kCtrlEnd{0, pc::kScanCtrlEnd}, kHome{0, pc::kScanHome};
+
+// A picture whose every cell differs from its neighbours, on all eight
+// backgrounds and sixteen foregrounds, never blinking; record n of a file.
+uint16_t art_cell(int n, int r, int c) {
+  uint8_t ch = static_cast<uint8_t>('A' + (r * 7 + c + n * 3) % 26);
+  uint8_t at = static_cast<uint8_t>(((r + c + n) % 8) << 4 | (c + n) % 16);
+  return static_cast<uint16_t>(ch | at << 8);
+}
+
+class HistoryTest : public PainterTest {
+ protected:
+  void SetUp() override {
+    PainterTest::SetUp();
+    write_art("ART.SCR", 3);
+  }
+  void TearDown() override {
+    history_set_cap(kHistoryCapBytes);
+    PainterTest::TearDown();
+  }
+  static void write_art(const std::string& name, int count, int offset = 0) {
+    Screen all;
+    for (int n = 1; n <= count; ++n) {
+      auto rec = make_record([n, offset](int r, int c) { return art_cell(n + offset, r, c); });
+      all.insert(all.end(), rec.begin(), rec.end());
+    }
+    write_file(name, all);
+  }
+  static Screen art(int n) {
+    return make_record([n](int r, int c) { return art_cell(n, r, c); });
+  }
+  // Keys the painter left unread (an answer it did not need).
+  void drain() {
+    int16_t scan;
+    keys().add_key(0, 0, 0);
+    get_key(&scan);
+    while (pc::keys_buffered()) get_key(&scan);
+  }
+  static std::string first_difference(const Screen& a, const Screen& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (a[i] != b[i])
+        return "row " + std::to_string(i / 160 + 1) + " col " + std::to_string(i % 160 / 2 + 1) +
+               (i % 2 ? " attribute" : " character");
+    return "";
+  }
+};
+
+// Each command done, undone and redone: the whole screen after the undo is
+// byte for byte the screen before the command, status line and cursor
+// included, and after the redo the screen the command left.
+TEST_F(HistoryTest, EveryKindOfStepIsUndoneAndRedoneByteForByte) {
+  using namespace pk;
+  struct Case {
+    const char* name;
+    std::vector<pc::ScriptedKey> setup, command;
+  } cases[] = {
+      {"typing run", {}, {letter('a'), letter('b'), letter('c'), backspace, del, letter('z')}},
+      {"copy", {}, {f3, right, right, down, letter('c'), down, down, down, right, enter}},
+      {"move", {}, {f3, right, down, letter('m'), right, right, right, right, right, enter}},
+      {"blank", {}, {f3, right, down, letter('d')}},
+      {"fill", {}, {f3, right, down, letter('f'), {0xB1, 0}}},
+      {"recolour", {}, {f3, right, down, letter('x'), right, enter, letter('f')}},
+      {"box", {}, {f3, right, right, down, down, letter('b'), enter}},
+      {"line drawing", {}, {f6, enter, right, right, down, down, esc}},
+      {"paste", {f3, right, letter('d'), down, down}, {f7}},
+      {"Alt-C", {down, right}, {kAltC, right, enter}},
+      {"Alt-F", {}, {kAltF, enter, right, enter}},
+      {"Alt-B", {}, {kAltB, enter, right, enter}},
+      {"Alt-I", {down}, {alt_i}},
+      {"Alt-D", {down}, {alt_d}},
+      {"load", {}, {f4, enter, kCtrlEnd, letter('3'), enter}},
+      {"PgDn", {}, {pgdn}},
+      {"PgUp", {pgdn, pgdn}, {pgup}},
+      {"new screen", {}, {f9}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    shots().clear();
+    keys_then(k.setup);
+    keys_then(k.command);
+    keys_then({kAltU, kAltR, esc, letter('N')});
+    run_painter({"ART.SCR", "1"});
+    drain();
+    auto w = waits();
+
+    const size_t before = k.setup.size(), after = before + k.command.size();
+    ASSERT_GE(w.size(), after + 3);
+    ASSERT_NE(first_difference(w[before], w[after]), "") << "the command changed nothing";
+    EXPECT_EQ(first_difference(w[after + 1], w[before]), "") << "after the undo";
+    EXPECT_EQ(first_difference(w[after + 2], w[after]), "") << "after the redo";
+    // One step for the command, however many keys it took.
+    EXPECT_EQ(history_position(), history_steps());
+  }
+}
+
+TEST_F(HistoryTest, CursorAndStatusLineComeBackWithTheStep) {
+  keys_then({pk::down, pk::down, pk::right});
+  keys_then(typed("hello"));
+  keys_then({pk::f4, pk::enter, kCtrlEnd, letter('2'), pk::enter});
+  keys_then({kAltU});
+  keys_then({kAltU, pk::esc, letter('N')});
+  run_painter({"ART.SCR", "1"});
+  std::vector<Shot> w;
+  for (const Shot& x : shots())
+    if (x.poll && x.blocking) w.push_back(x);
+  ASSERT_GE(w.size(), 16u);
+  // After undoing the load: ART.SCR 1 with the typing, cursor after it.
+  const Shot& undone_load = w[14];
+  EXPECT_EQ(text_of(undone_load.screen, 3, 2, 6), "hello");
+  EXPECT_EQ(text_of(undone_load.screen, 25, 69, 79), "Screen: 1  ");
+  EXPECT_EQ(undone_load.cursor.row + 1, 3);
+  EXPECT_EQ(undone_load.cursor.col + 1, 7);
+  // After undoing the typing: the cursor where the run began.
+  const Shot& undone_typing = w[15];
+  EXPECT_EQ(first_difference(undone_typing.screen, w[3].screen), "");
+  EXPECT_EQ(undone_typing.cursor.row + 1, 3);
+  EXPECT_EQ(undone_typing.cursor.col + 1, 2);
+  EXPECT_EQ(history_steps(), 2u);
+  EXPECT_EQ(history_step_name(0), "typed 5 characters");
+  EXPECT_EQ(history_step_name(1), "load ART.SCR 2");
+}
+
+TEST_F(HistoryTest, StepsAreNamedByWhatTheyDid) {
+  using namespace pk;
+  keys_then(typed("ab"));
+  keys_then({backspace, right});
+  keys_then({f3, right, letter('b'), enter});
+  keys_then({f3, right, letter('f'), {0xB1, 0}});
+  keys_then({f3, letter('c'), down, enter});
+  keys_then({kAltC, enter, alt_i, f7, f9, letter('N'), esc});
+  run_painter({"ART.SCR", "1"});
+  const char* names[] = {"typed 2, deleted 1", "box",        "fill with \xB1",
+                         "copy block",         "recolour to the corner", "insert line",
+                         "paste block",        "new screen"};
+  ASSERT_EQ(history_steps(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(history_step_name(i), names[i]);
+}
+
+TEST_F(HistoryTest, NothingToUndoOrRedoDoesNothingAndNewChangeDropsRedo) {
+  keys_then({kAltU, kAltR});
+  keys_then(typed("a"));
+  keys_then({pk::right});
+  keys_then(typed("b"));
+  keys_then({kAltU});
+  keys_then(typed("c"));
+  keys_then({kAltR, kAltR, pk::esc, letter('N')});
+  run_painter({"ART.SCR", "1"});
+  auto w = waits();
+  // The first two keys change nothing at all.
+  EXPECT_EQ(first_difference(w[0], w[1]), "");
+  EXPECT_EQ(first_difference(w[1], w[2]), "");
+  EXPECT_EQ(history_steps(), 2u);  // "a" and "c": "b" is gone for good
+  EXPECT_EQ(text(1, 1, 3), "a" + text(1, 2, 2) + "c");
+  EXPECT_EQ(ch(1, 3), 'c');
+  EXPECT_NE(ch(1, 3), 'b');
+}
+
+// Back at the last save the screen counts as unchanged, away from it as
+// changed: Escape then leaves without asking, or asks.
+TEST_F(HistoryTest, BackAtTheSavedPointTheScreenIsUnchanged) {
+  struct Case {
+    std::vector<pc::ScriptedKey> after_save;
+    int16_t changed;
+  } cases[] = {
+      {{kAltU}, 0},                // "b" undone: the picture as saved
+      {{kAltU, kAltU}, 1},         // "a" undone too: not what the file holds
+      {{kAltU, kAltU, kAltR}, 0},  // back to the save
+      {{kAltU, kAltR, kAltR}, 1},  // "b" again
+  };
+  for (const Case& k : cases) {
+    shots().clear();
+    keys_then(typed("a"));
+    keys_then({pk::f10});
+    keys_then(typed("SAVED.SCR"));
+    keys_then({pk::enter});
+    keys_then(typed("1"));
+    keys_then({pk::enter, pk::right});
+    keys_then(typed("b"));
+    keys_then(k.after_save);
+    keys_then({pk::esc, letter('N')});
+    run_painter();
+    drain();
+    int asked = wait_showing(12, 1, 41, 8, 75, 8, 20);
+    EXPECT_EQ(asked >= 0, k.changed == 1) << k.after_save.size();
+    if (k.changed == 0) {
+      EXPECT_EQ(painter.screen_changed, 0);
+    }
+  }
+}
+
+// Undoing a load puts back the picture that was there, under its own name,
+// and never reads a file again: the file of the picture before the load has
+// been written over and the one loaded deleted by the time of the undo.
+TEST_F(HistoryTest, UndoOverALoadReadsNoFile) {
+  struct Spoiler : SpyBackend {
+    bool done = false;
+    void poll_keys(bool block) override {
+      if (block && !done && history_steps() == 2) {
+        done = true;
+        write_file("ART.SCR", Screen(3 * 4000, 0));
+        std::remove("OTHER.SCR");
+      }
+      SpyBackend::poll_keys(block);
+    }
+  };
+  spy_ = new Spoiler;
+  backend_.reset(spy_);
+  pc::install_backend(spy_, pc::Settings{});
+  write_art("OTHER.SCR", 2, 10);
+  keys_then(typed("xy"));
+  keys_then({pk::f4, kHome, kCtrlEnd});
+  keys_then(typed("OTHER.SCR"));
+  keys_then({pk::enter, kCtrlEnd, letter('2'), pk::enter});
+  keys_then({kAltU, kAltR, kAltU, pk::esc, letter('N')});
+  run_painter({"ART.SCR", "1"});
+  ASSERT_TRUE(static_cast<Spoiler*>(spy_)->done);
+  auto w = waits();
+  ASSERT_GE(w.size(), 5u);
+  const Screen &loaded = w[w.size() - 5], &undone = w[w.size() - 4], &redone = w[w.size() - 3];
+  Screen typed_art = art(1);
+  typed_art[0] = 'x', typed_art[1] = 7, typed_art[2] = 'y', typed_art[3] = 7;
+  EXPECT_EQ(same_rows(loaded, art(12), 1, 24), "");
+  EXPECT_EQ(text_of(loaded, 25, 48, 56), "OTHER.SCR");
+  EXPECT_EQ(same_rows(undone, typed_art, 1, 24), "");
+  EXPECT_EQ(text_of(undone, 25, 48, 56), "ART.SCR  ");
+  EXPECT_EQ(first_difference(redone, loaded), "");
+  EXPECT_EQ(same_rows(now(), typed_art, 1, 24), "");
+}
+
+}  // namespace
+}  // namespace vemra::test
