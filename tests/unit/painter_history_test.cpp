@@ -22,6 +22,8 @@ uint16_t art_cell(int n, int r, int c) {
   return static_cast<uint16_t>(ch | at << 8);
 }
 
+std::vector<uint8_t> typed_bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
 class HistoryTest : public PainterTest {
  protected:
   void SetUp() override {
@@ -239,6 +241,158 @@ TEST_F(HistoryTest, UndoOverALoadReadsNoFile) {
   EXPECT_EQ(text_of(undone, 25, 48, 56), "ART.SCR  ");
   EXPECT_EQ(first_difference(redone, loaded), "");
   EXPECT_EQ(same_rows(now(), typed_art, 1, 24), "");
+}
+
+// Over the cap the oldest steps go; undo then stops at the oldest kept, with
+// the dropped steps still in the picture.
+TEST_F(HistoryTest, OverTheCapTheOldestStepsAreDropped) {
+  history_set_cap(3000);
+  for (int i = 0; i < 20; ++i) {
+    keys_then({letter(static_cast<char>('a' + i))});
+    keys_then({pk::right});
+  }
+  for (int i = 0; i < 25; ++i) keys_then({kAltU});
+  keys_then({pk::esc, letter('N')});
+  run_painter({"ART.SCR", "1"});
+  const size_t kept = history_steps(), dropped = history_dropped();
+  EXPECT_EQ(kept + dropped, 20u);
+  EXPECT_GT(dropped, 0u);
+  EXPECT_GT(kept, 2u);
+  EXPECT_LE(history_bytes(), 3000u);
+  EXPECT_EQ(history_position(), 0u);
+  for (int i = 0; i < 20; ++i) {
+    uint16_t cell = cell_at(now(), 1, 2 * i + 1);
+    if (static_cast<size_t>(i) < dropped)
+      EXPECT_EQ(cell, ('a' + i) | 0x0700) << i;
+    else
+      EXPECT_EQ(cell, art_cell(1, 1, 2 * i + 1)) << i;
+  }
+}
+
+// A backend that looks at the screen at chosen key reads only, so that
+// tens of thousands of keys need no copy of every screen.
+struct Sampler : pc::HeadlessBackend {
+  std::map<size_t, Screen> wanted;
+  size_t reads = 0;
+  void poll_keys(bool block) override {
+    if (block) {
+      auto it = wanted.find(reads++);
+      if (it != wanted.end()) {
+        const uint8_t* v = pc::video_memory(pc::displayed_segment());
+        it->second.assign(v, v + 4000);
+      }
+    }
+    HeadlessBackend::poll_keys(block);
+  }
+};
+
+TEST_F(HistoryTest, TenThousandStepsUndoneAndRedoneEndByteIdentical) {
+  auto* sampler = new Sampler;
+  backend_.reset(sampler);
+  pc::install_backend(sampler, pc::Settings{});
+  constexpr size_t kSteps = 10000;
+  // Each step a typed character, then a move that ends its run.
+  const pc::ScriptedKey moves[] = {pk::right, pk::down, pk::right, pk::up};
+  for (size_t i = 0; i < kSteps; ++i) {
+    keys_then({letter(static_cast<char>('a' + i % 26))});
+    keys_then({moves[i % 4]});
+  }
+  for (size_t i = 0; i < kSteps; ++i) keys_then({kAltU});
+  for (size_t i = 0; i < kSteps; ++i) keys_then({kAltR});
+  for (size_t i = 0; i < kSteps; ++i) keys_then({kAltU});
+  keys_then({pk::esc});
+  const size_t typed_at = 2 * kSteps, undone_at = typed_at + kSteps, redone_at = undone_at + kSteps;
+  sampler->wanted = {{0, {}}, {typed_at, {}}, {undone_at, {}}, {redone_at, {}}};
+  run_painter({"ART.SCR", "1"});
+  EXPECT_EQ(history_steps(), kSteps);
+  EXPECT_EQ(history_position(), 0u);
+  const Screen &start = sampler->wanted[0], &typed_all = sampler->wanted[typed_at];
+  ASSERT_EQ(start.size(), 4000u);
+  EXPECT_NE(first_difference(typed_all, start), "");
+  EXPECT_EQ(first_difference(sampler->wanted[undone_at], start), "");
+  // Redone, the cursor stands after the last character typed, not where
+  // the move after it went.
+  EXPECT_EQ(same_rows(sampler->wanted[redone_at], typed_all, 1, 24), "");
+  EXPECT_EQ(same_rows(now(), start, 1, 24), "");
+  EXPECT_EQ(painter.screen_changed, 0);  // back where it started: left without a question
+}
+
+TEST_F(HistoryTest, AltUInAMacroUndoesAndTheNewKeysAreRecordedAsTokens) {
+  write_file("macro.dat", typed_bytes("ab{RIGHT}c{ALTU}{ALTU}{ALTR}"));
+  keys_then({pk::esc, letter('N')});
+  run_painter({"ART.SCR", "1", "/M"});
+  EXPECT_EQ(text(1, 1, 2), "ab");
+  EXPECT_EQ(cell_at(now(), 1, 4), art_cell(1, 1, 4));  // "c" undone
+  EXPECT_EQ(history_steps(), 2u);
+
+  // Recorded: every new key as its token, and played back the same.
+  painter.macro_recording = 0;
+  const pc::ScriptedKey new_keys[] = {kAltU,
+                                      kAltR,
+                                      kAltH,
+                                      {0, pc::kScanAltE},
+                                      {0, pc::kScanAltV},
+                                      {0, pc::kScanAltF7}};
+  toggle_recording();
+  for (const auto& k : new_keys) {
+    keys_then({k});
+    int16_t scan;
+    painter_get_key(&scan);
+  }
+  toggle_recording();
+  auto file = read_file("macro.dat");
+  EXPECT_EQ(std::string(file.begin(), file.end()), "{ALTU}{ALTR}{ALTH}{ALTE}{ALTV}{ALTF7}");
+  painter.macro_playing = 1;
+  for (const auto& k : new_keys) {
+    int16_t scan = -1;
+    EXPECT_EQ(painter_get_key(&scan), 0);
+    EXPECT_EQ(scan, k.scan);
+  }
+}
+
+// Alt-H lists the steps, the current one marked; Up three times and Enter
+// go back three steps, Escape leaves all as it was.
+TEST_F(HistoryTest, HistoryWindowJumpsToTheChosenStep) {
+  using namespace pk;
+  keys_then(typed("ab"));
+  keys_then({right});
+  keys_then({f3, right, letter('b'), enter});
+  keys_then({alt_i, down});
+  keys_then(typed("z"));
+  // Five steps: typed 2, box, insert line, typed 1; the window, Escape.
+  keys_then({kAltH, up, esc});
+  keys_then({kAltH, up, up, up, enter});
+  keys_then({esc, letter('N')});
+  run_painter({"ART.SCR", "1"});
+  auto w = waits();
+  const size_t opened = 2 + 1 + 4 + 2 + 1 + 1;  // the wait after the first Alt-H
+  const Screen &before = w[opened - 1], &window = w[opened];
+  const Screen& chart = ui_[16];
+  // The window's frame and texts are record 16's, outside the list.
+  EXPECT_EQ(region_diff(window, chart, 1, 1, 3, 64, 3, 9), "");
+  EXPECT_EQ(region_diff(window, chart, 16, 1, 20, 64, 18, 9), "");
+  // The list: the start and the four steps, the last one marked and chosen.
+  EXPECT_EQ(text_of(window, 6, 11, 36), "  the picture at the start");
+  EXPECT_EQ(text_of(window, 7, 21, 42), "  typed 2 characters  ");
+  EXPECT_EQ(text_of(window, 8, 21, 26), "  box ");
+  EXPECT_EQ(text_of(window, 9, 21, 34), "  insert line ");
+  const std::string clock = text_of(window, 7, 12, 20);
+  EXPECT_TRUE(clock[0] == ' ' && clock[3] == ':' && clock[6] == ':') << clock;
+  EXPECT_EQ(static_cast<uint8_t>(text_of(window, 10, 11, 11)[0]), 0x10);
+  EXPECT_EQ(text_of(window, 10, 21, 40), "  typed 1 character ");
+  EXPECT_EQ(attr_at(window, 10, 11), 0x0F);
+  EXPECT_EQ(attr_at(window, 9, 11), 0x30);
+  EXPECT_EQ(text_of(window, 11, 11, 70), std::string(60, ' '));
+  // Up moves the bar; Escape puts the screen back and changes nothing.
+  EXPECT_EQ(attr_at(w[opened + 1], 9, 11), 0x0F);
+  EXPECT_EQ(first_difference(w[opened + 2], before), "");
+  // Three steps back: "z", the inserted line and the box undone, "ab" kept;
+  // the steps stay to be redone.
+  const Screen& jumped = w[opened + 7];
+  EXPECT_EQ(same_rows(jumped, w[3], 1, 24), "");
+  EXPECT_EQ(text_of(jumped, 1, 1, 2), "ab");
+  EXPECT_EQ(history_position(), 1u);
+  EXPECT_EQ(history_steps(), 4u);
 }
 
 }  // namespace
