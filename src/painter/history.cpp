@@ -5,6 +5,7 @@
 // file again.
 #include "painter/history.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -271,27 +272,66 @@ void join_run(const std::vector<CellChange>& changes, const State& after) {
   keep_to_cap();
 }
 
-// Writes the cells of `target` that differ from `now`, one span per row.
+// Writes the cells of `target` that differ from `now`: one span per row, or
+// the rows from the first change to the last in one piece when most of
+// their cells change (each call of the library costs its own time).
 void write_picture(const uint16_t* now, const uint16_t* target) {
   static uint8_t image[kRecordBytes];
   auto at = [](int r, int c) { return r < 24 ? r * 80 + c : kCornerCell; };
+  int first_row = -1, last_row = -1, changed = 0;
+  int first[25], last[25];
   for (int r = 0; r < 25; ++r) {
-    int first = -1, last = -1;
+    first[r] = last[r] = -1;
     for (int c = r < 24 ? 0 : 79; c < 80; ++c)
       if (now[at(r, c)] != target[at(r, c)]) {
-        if (first < 0) first = c;
-        last = c;
+        if (first[r] < 0) first[r] = c;
+        last[r] = c;
+        ++changed;
       }
-    if (first < 0) continue;
-    for (int c = first; c <= last; ++c) {
+    if (first[r] < 0) continue;
+    if (first_row < 0) first_row = r;
+    last_row = r;
+    for (int c = first[r]; c <= last[r]; ++c) {
       uint16_t cell = target[at(r, c)];
       image[r * 160 + c * 2] = static_cast<uint8_t>(cell & 0xFF);
       image[r * 160 + c * 2 + 1] = static_cast<uint8_t>(cell >> 8);
     }
-    show_region(image, static_cast<int16_t>(r + 1), static_cast<int16_t>(first + 1),
-                static_cast<int16_t>(r + 1), static_cast<int16_t>(last + 1),
-                static_cast<int16_t>(r + 1), static_cast<int16_t>(first + 1));
   }
+  if (first_row < 0) return;
+  auto show = [](int top, int left, int bottom, int right) {
+    show_region(image, static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1),
+                static_cast<int16_t>(bottom + 1), static_cast<int16_t>(right + 1),
+                static_cast<int16_t>(top + 1), static_cast<int16_t>(left + 1));
+  };
+  if (changed >= kPictureCells / 2) {
+    // Most of the screen: the whole of it in one copy, the cheapest there
+    // is, with row 25 as it stands.
+    const uint8_t* vm =
+        pc::video_memory(is_color_display() ? pc::kColourSegment : pc::kMonoSegment);
+    for (int i = 0; i < kCornerCell; ++i) {
+      image[2 * i] = static_cast<uint8_t>(target[i] & 0xFF);
+      image[2 * i + 1] = static_cast<uint8_t>(target[i] >> 8);
+    }
+    std::memcpy(image + 24 * 160, vm + 24 * 160, 160);
+    image[kCornerOffset] = static_cast<uint8_t>(target[kCornerCell] & 0xFF);
+    image[kCornerOffset + 1] = static_cast<uint8_t>(target[kCornerCell] >> 8);
+    show_image(image);
+    return;
+  }
+  int picture_last = std::min(last_row, 23);
+  if (first_row <= picture_last && 2 * changed >= (picture_last - first_row + 1) * 80) {
+    // The rows whole: their unchanged cells hold what the screen holds.
+    for (int r = first_row; r <= picture_last; ++r)
+      for (int c = 0; c < 80; ++c) {
+        image[r * 160 + c * 2] = static_cast<uint8_t>(target[at(r, c)] & 0xFF);
+        image[r * 160 + c * 2 + 1] = static_cast<uint8_t>(target[at(r, c)] >> 8);
+      }
+    show(first_row, 0, picture_last, 79);
+    if (first[24] >= 0) show(24, 79, 24, 79);
+    return;
+  }
+  for (int r = first_row; r <= last_row; ++r)
+    if (first[r] >= 0) show(r, first[r], r, last[r]);
 }
 
 // The painter state once the steps between here and there are undone or
@@ -422,7 +462,7 @@ bool history_go_to(size_t target) {
   read_picture(now);
   std::memcpy(picture, now, sizeof picture);
   State s = current_state();
-  int16_t insert_before = s.insert_mode;
+  const int16_t insert_before = s.insert_mode;
   while (h.pos > target) {
     const Step& step = h.steps[--h.pos];
     for (const CellChange& c : step.cells) picture[c.at] = c.before;
@@ -434,9 +474,14 @@ bool history_go_to(size_t target) {
     apply_state(s, step, false);
   }
   write_picture(now, picture);
+  State was = current_state();
   put_state(s);
   painter.screen_changed = clean_at(h.pos) ? 0 : 1;
-  draw_status_line();
+  // The loop writes the position numbers before the next key; the rest of
+  // the status line only when something it shows has changed.
+  if (!was.same_file(s) || was.cur_fg != s.cur_fg || was.cur_bg != s.cur_bg ||
+      was.blink_add != s.blink_add || was.insert_mode != s.insert_mode)
+    draw_status_line();
   if (s.insert_mode != insert_before) restore_cursor_shape();
   return true;
 }
