@@ -395,5 +395,18 @@ TEST_F(HistoryTest, HistoryWindowJumpsToTheChosenStep) {
   EXPECT_EQ(history_steps(), 4u);
 }
 
+// On the monochrome adapter the picture is in the other segment.
+TEST_F(HistoryTest, UndoOnTheMonochromeAdapter) {
+  use_mono_spy();
+  keys_then(typed("ab"));
+  keys_then({kAltU, pk::esc});
+  run_painter({"ART.SCR", "1"});
+  auto w = waits();
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_NE(first_difference(w[2], w[0]), "");
+  EXPECT_EQ(first_difference(w[3], w[0]), "");
+  EXPECT_EQ(painter.screen_changed, 0);  // left at once: no question
+}
+
 }  // namespace
 }  // namespace vemra::test
