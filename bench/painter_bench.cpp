@@ -1,8 +1,10 @@
 // Bytes the painter sends to a terminal (through a pty, 80 x 25) for one
-// typed character, one cursor movement in each direction and a help page
-// shown and closed,
-// against an ncurses program making the same edits. Each figure is the
-// mean over its keys, position numbers on row 25 included. The painter's
+// typed character, one cursor movement in each direction, a help page
+// shown and closed, and the undo (Alt-U) of a typed character, against an
+// ncurses program making the same edits. Each figure is the mean over its
+// keys, position numbers on row 25 included. Then, timed, the undo and redo
+// of a step that changed the whole picture (a block of 24 x 80 filled),
+// from the key written to the pty to the last byte of its frame. The painter's
 // windows come from a fixture QOR.SCR, so the counts do not depend on the
 // shipped texts.
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -37,15 +41,16 @@ using namespace vemra;
 using bench::CgaPairs;
 using bench::start_ncurses;
 
-constexpr int kTyped = 10, kMoves = 10;
+constexpr int kTyped = 10, kMoves = 10, kUndone = 10, kWholeUndos = 20;
 
 // The keys of the run, in order: typed letters, Right, Down, Left, Up, F1,
-// Escape.
+// Escape; a letter and its undo, ten times; the whole picture filled, then
+// undone and redone in turn.
 enum Direction { right, down, left, up, kDirections };
 const char* const kDirectionNames[kDirections] = {"Right", "Down", "Left", "Up"};
 struct Step {
   const char* bytes;
-  enum Kind { typed, move, help_open, help_close } kind;
+  enum Kind { typed, move, help_open, help_close, undo_typed, setup, whole_undo, whole_redo } kind;
   Direction direction = right;
 };
 std::vector<Step> steps() {
@@ -58,12 +63,30 @@ std::vector<Step> steps() {
       s.push_back({kArrows[d], Step::move, static_cast<Direction>(d)});
   s.push_back({"\x1bOP", Step::help_open});
   s.push_back({"\x1b", Step::help_close});
+  // Each letter a step of its own: the undo before it ended the run.
+  for (int i = 0; i < kUndone; ++i) {
+    s.push_back({"k", Step::setup});
+    s.push_back({"\x1bu", Step::undo_typed});
+  }
+  // Home (the cursor is on row 1), F3, the corner to 24,80 (Tab goes 8
+  // columns, to 80 at most), F and the fill character.
+  s.push_back({"\x1b[H", Step::setup});
+  s.push_back({"\x1bOR", Step::setup});
+  for (int i = 0; i < 23; ++i) s.push_back({"\x1b[B", Step::setup});
+  for (int i = 0; i < 10; ++i) s.push_back({"\t", Step::setup});
+  s.push_back({"f", Step::setup});
+  s.push_back({"#", Step::setup});
+  for (int i = 0; i < kWholeUndos; ++i) {
+    s.push_back({"\x1bu", Step::whole_undo});
+    s.push_back({"\x1br", Step::whole_redo});
+  }
   return s;
 }
 
-// Bytes the terminal received after each step (the start-up first). The
-// program ends each step with the mark (the painter through PhaseBackend,
-// when it waits for the next key); it is stopped after the last.
+// Bytes the terminal received after each step (the start-up first), then
+// the microseconds from each key written to its mark. The program ends each
+// step with the mark (the painter through PhaseBackend, when it waits for
+// the next key); it is stopped after the last.
 bench::Counts run_on_pty(const char* term, const std::function<void(int slave)>& child) {
   int master, slave;
   struct winsize ws = {25, 80, 0, 0};
@@ -81,7 +104,7 @@ bench::Counts run_on_pty(const char* term, const std::function<void(int slave)>&
     _exit(0);
   }
   close(slave);
-  bench::Counts counts;
+  bench::Counts counts, micros;
   bool ended = false;
   {
     bench::PhaseReader reader(master, term);
@@ -89,10 +112,15 @@ bench::Counts run_on_pty(const char* term, const std::function<void(int slave)>&
     ended = !reader.next(&n);
     counts.push_back(n);
     for (const Step& s : steps()) {
+      auto start = std::chrono::steady_clock::now();
       if (ended || write(master, s.bytes, std::strlen(s.bytes)) < 0) break;
       ended = !reader.next(&n);
       counts.push_back(n);
+      micros.push_back(static_cast<size_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()));
     }
+    counts.insert(counts.end(), micros.begin(), micros.end());
     kill(pid, SIGTERM);
     reader.discard_rest();
   }
@@ -107,30 +135,57 @@ bench::Counts run_on_pty(const char* term, const std::function<void(int slave)>&
 }
 
 struct Figures {
-  double typed = 0, move[kDirections] = {};
+  double typed = 0, move[kDirections] = {}, undo = 0;
   size_t help_open = 0, help_close = 0;
+  // The whole picture's undo and redo: bytes of the first, the median and
+  // the longest time in milliseconds.
+  size_t whole_undo_bytes = 0, whole_redo_bytes = 0;
+  double undo_ms = 0, undo_max_ms = 0, redo_ms = 0, redo_max_ms = 0;
 };
+
+void median_and_max(std::vector<double> v, double* median, double* longest) {
+  if (v.empty()) return;
+  std::sort(v.begin(), v.end());
+  *median = v[v.size() / 2];
+  *longest = v.back();
+}
 
 Figures figures_from(const bench::Counts& counts) {
   Figures f;
   auto all = steps();
-  if (counts.size() != all.size() + 1) return f;
+  if (counts.size() < all.size() + 1) return f;
+  const bool timed = counts.size() == 2 * all.size() + 1;
+  std::vector<double> undo_ms, redo_ms;
   for (size_t i = 0; i < all.size(); ++i) {
     size_t n = counts[i + 1];
+    double ms = timed ? static_cast<double>(counts[all.size() + 1 + i]) / 1000.0 : 0;
     switch (all[i].kind) {
       case Step::typed: f.typed += static_cast<double>(n) / kTyped; break;
       case Step::move: f.move[all[i].direction] += static_cast<double>(n) / kMoves; break;
       case Step::help_open: f.help_open = n; break;
       case Step::help_close: f.help_close = n; break;
+      case Step::undo_typed: f.undo += static_cast<double>(n) / kUndone; break;
+      case Step::setup: break;
+      case Step::whole_undo:
+        if (undo_ms.empty()) f.whole_undo_bytes = n;
+        undo_ms.push_back(ms);
+        break;
+      case Step::whole_redo:
+        if (redo_ms.empty()) f.whole_redo_bytes = n;
+        redo_ms.push_back(ms);
+        break;
     }
   }
+  median_and_max(undo_ms, &f.undo_ms, &f.undo_max_ms);
+  median_and_max(redo_ms, &f.redo_ms, &f.redo_max_ms);
   return f;
 }
 
-bench::Counts painter(const char* term, const std::string& data_dir, bool terminal_palette) {
+bench::Counts painter(const char* term, const std::string& data_dir, bool terminal_palette,
+                      bool original_pace = false) {
   return run_on_pty(term, [&](int slave) {
     setenv("VEMRA_DATA_DIR", data_dir.c_str(), 1);
-    setenv("VEMRA_PACE", "fast", 1);
+    setenv("VEMRA_PACE", original_pace ? "original" : "fast", 1);
     if (terminal_palette)
       setenv("VEMRA_PALETTE", "terminal", 1);
     else
@@ -223,6 +278,22 @@ bench::Counts with_ncurses(const char* term) {
           curs_set(1);
           numbers();
           break;
+        case Step::setup:
+          if (s.bytes[0] == 'k') {  // the letter the next key undoes
+            samples::put(cells, row - 1, col - 1, 'k', 0x07);
+            draw(row - 1, col - 1);
+            ++col;
+            numbers();
+          }
+          break;
+        case Step::undo_typed:
+          --col;
+          samples::put(cells, row - 1, col - 1, ' ', 0x07);
+          draw(row - 1, col - 1);
+          numbers();
+          break;
+        case Step::whole_undo:
+        case Step::whole_redo: break;  // not compared
       }
       refresh();
       bench::end_phase(slave);
@@ -247,12 +318,13 @@ std::string fixture_data_dir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every figure here is a byte count at the fast pace, so --bytes-only (the
-  // README's check) is the whole run.
+  // Every figure here but the undo times is a byte count at the fast pace;
+  // --bytes-only (the README's check) leaves the times out.
   if (argc > 1 && std::strcmp(argv[1], "--bytes-only") != 0) {
     std::fprintf(stderr, "usage: painter_bench [--bytes-only]\n");
     return 2;
   }
+  const bool bytes_only = argc > 1;
   std::string data = fixture_data_dir();
   std::printf("# vemra painter benchmarks\n\n");
   std::printf(
@@ -275,6 +347,8 @@ int main(int argc, char** argv) {
     jobs.push_back([term] { return with_ncurses(term); });
     jobs.push_back([term, &data] { return painter(term, data, true); });
   }
+  // The times at the PC's own pace too, where every cell written costs.
+  if (!bytes_only) jobs.push_back([&data] { return painter("xterm-256color", data, false, true); });
   std::vector<bench::Counts> counts = bench::run_parallel(jobs);
   std::vector<Run> runs;
   size_t at = 0;
@@ -329,6 +403,42 @@ int main(int argc, char** argv) {
   std::printf(
       "\n(targets: at most 20 bytes per typed character and 12 per cursor movement in "
       "each direction)\n");
+  std::printf(
+      "\nUndo (Alt-U): bytes for the undo of one typed character (mean of ten), and for "
+      "the undo and redo of a block of 24 x 80 filled\n\n");
+  std::printf("<!-- bench:painter-undo -->\n");
+  std::printf(
+      "| TERM, colours | typed character undone: qor | ncurses | whole picture undone: qor | "
+      "redone: qor |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const Run& r : runs) {
+    std::string nu = "-";
+    if (r.compared) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.1f", r.ncurses.undo);
+      nu = buf;
+    }
+    std::printf("| %s | %.1f | %s | %zu | %zu |\n", r.label.c_str(), r.qor.undo, nu.c_str(),
+                r.qor.whole_undo_bytes, r.qor.whole_redo_bytes);
+  }
+  std::printf("<!-- /bench:painter-undo -->\n");
+  if (!bytes_only) {
+    std::printf(
+        "\nTime from Alt-U (Alt-R) written to the pty to the last byte of its frame, for "
+        "the step that changed the whole picture: median and longest of %d, in ms\n\n",
+        kWholeUndos);
+    std::printf("<!-- bench:painter-undo-time -->\n");
+    std::printf("| TERM, colours | undo: median | longest | redo: median | longest |\n");
+    std::printf("|---|---|---|---|---|\n");
+    runs.push_back({"xterm-256color, CGA palette (256), original pace", figures_from(counts[at]),
+                    {}, false});
+    for (const Run& r : runs)
+      std::printf("| %s | %.2f | %.2f | %.2f | %.2f |\n", r.label.c_str(), r.qor.undo_ms,
+                  r.qor.undo_max_ms, r.qor.redo_ms, r.qor.redo_max_ms);
+    std::printf("<!-- /bench:painter-undo-time -->\n");
+    std::printf("\n(targets: at most 20 bytes for an undone character; under 16.7 ms, one "
+                "frame, for any undo)\n");
+  }
   std::remove((data + "/QOR.SCR").c_str());
   rmdir(data.c_str());
   return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "painter/history.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
 #include "painter/windows.h"
@@ -262,6 +263,19 @@ Next record_macro() {
   toggle_recording();
   return Next::stay;
 }
+// With nothing to undo or redo, nothing happens.
+Next undo() {
+  history_undo();
+  return Next::stay;
+}
+Next redo() {
+  history_redo();
+  return Next::stay;
+}
+Next history() {
+  history_window();
+  return Next::stay;
+}
 
 // Escape: row 25 blank, the normal cursor at row 24, column 1. A changed
 // screen is asked about first, and stays when it was not saved or let go.
@@ -322,6 +336,9 @@ constexpr KeyCommand kExtendedKeys[] = {
     {pc::kScanAltF10, export_and_leave},
     {pc::kScanCtrlLeft, go_word_left},
     {pc::kScanCtrlRight, go_word_right},
+    {pc::kScanAltU, undo},
+    {pc::kScanAltR, redo},
+    {pc::kScanAltH, history},
 };
 
 // Every other character code is typed.
@@ -342,6 +359,23 @@ Next dispatch(int16_t key, int16_t scan) {
     if (k.key == key) return k.run();
   type_character(key);
   return Next::stay;
+}
+
+// Every command but the history's own is recorded: the picture before and
+// after it is compared, and what changed becomes a step.
+bool is_history_key(int16_t key, int16_t scan) {
+  return key == 0 && (scan == pc::kScanAltU || scan == pc::kScanAltR || scan == pc::kScanAltH);
+}
+
+Next dispatch_recorded(int16_t key, int16_t scan) {
+  if (is_history_key(key, scan)) {
+    history_end_run();
+    return dispatch(key, scan);
+  }
+  history_before_command(key, scan);
+  Next next = dispatch(key, scan);
+  if (next == Next::stay) history_after_command();
+  return next;
 }
 
 void wrap_cursor() {
@@ -372,7 +406,7 @@ void editing_loop() {
     put_position(13, painter.cur_col);
     locate(painter.cur_row, painter.cur_col);
     int16_t key = static_cast<int16_t>(painter_get_key(&scan_code) & 0xFF);
-    if (dispatch(key, scan_code) == Next::leave) return;
+    if (dispatch_recorded(key, scan_code) == Next::leave) return;
   }
 }
 
@@ -534,6 +568,7 @@ void painter_start(int16_t argc, char** argv) {
   if (painter.file_name[0] == '\0') to_new_file();
   draw_status_line();
   set_cursor_type(pc::kCursorUnderline, 0);
+  history_reset();
 }
 
 int16_t painter_main(int16_t argc, char** argv) {

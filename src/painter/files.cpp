@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "painter/history.h"
 #include "painter/painter.h"
 #include "painter/windows.h"
 #include "pc/dosfiles.h"
@@ -343,6 +344,7 @@ SaveOutcome save_dialog() {
   std::snprintf(painter.record_text, sizeof painter.record_text, "%s", number);
   painter.record_count = count_records(painter.file_name);
   draw_status_line();
+  history_note_saved();
   return SaveOutcome::written;
 }
 

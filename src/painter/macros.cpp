@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "painter/history.h"
 #include "painter/painter.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
@@ -59,6 +60,12 @@ constexpr NamedKey kNamedKeys[] = {
     {"ALTF", 0, pc::kScanAltF},
     {"ALTC", 0, pc::kScanAltC},
     {"ALTB", 0, pc::kScanAltB},
+    {"ALTU", 0, pc::kScanAltU},
+    {"ALTR", 0, pc::kScanAltR},
+    {"ALTH", 0, pc::kScanAltH},
+    {"ALTE", 0, pc::kScanAltE},
+    {"ALTV", 0, pc::kScanAltV},
+    {"ALTF7", 0, pc::kScanAltF7},
     {"CR", pc::kCharEnter, 0},
     {"TAB", pc::kCharTab, 0},
     {"ESC", pc::kCharEscape, 0},
@@ -272,10 +279,14 @@ int16_t painter_get_key(int16_t* scan) {
     if (key == 0 && key_scan == 0) key = macro_read_key(&key_scan);
     *scan = key_scan;
     if (painter.pause_delay > 0.0) delay_seconds(painter.pause_delay);
-    if (key != -1) return key;
+    if (key != -1) {
+      history_saw_key(key, *scan);
+      return key;
+    }
   }
   int16_t key = get_key(scan);
   if (painter.macro_recording == 1) macro_write_key(key, *scan);
+  history_saw_key(key, *scan);
   return key;
 }
 

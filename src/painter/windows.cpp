@@ -17,7 +17,8 @@ constexpr bool table_sound() {
   return kPainterWindows[kHelpPage1Window].record == 2 &&
          kPainterWindows[kColourChartWindow].record == 9 &&
          kPainterWindows[kNoteWindow].record == 13 &&
-         kPainterWindows[kBackgroundChartWindow].record == 15;
+         kPainterWindows[kBackgroundChartWindow].record == 15 &&
+         kPainterWindows[kHistoryWindow].record == 16;
 }
 static_assert(table_sound());
 static_assert(kHelpPageCount == 9);

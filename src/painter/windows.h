@@ -43,6 +43,7 @@ enum PainterWindowId : int {
   kNoteWindow,
   kForegroundChartWindow,
   kBackgroundChartWindow,
+  kHistoryWindow,  // Alt-H: the steps of the undo history
   kPainterWindowCount
 };
 
@@ -77,6 +78,7 @@ constexpr PainterWindow kPainterWindows[kPainterWindowCount] = {
     {"note window", 13, 11, 1, 20, 74, 14, 3},
     {"foreground chart", 14, kWholeTop, kWholeLeft, kWholeBottom, kWholeRight, 1, 1},
     {"background chart", 15, kWholeTop, kWholeLeft, kWholeBottom, kWholeRight, 1, 1},
+    {"history", 16, 1, 1, 20, 64, 3, 9},
 };
 
 constexpr bool is_whole_screen(const PainterWindow& w) {

@@ -131,7 +131,7 @@ TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
     }
   }
   // Nothing of a window record lies outside its windows.
-  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 17, 18}));
+  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17, 18}));
   for (int n : window_records)
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
@@ -165,6 +165,30 @@ TEST_P(QorFile, PlacesThePainterWritesAreBlankInItsColours) {
       EXPECT_TRUE(f.blank(13, r, c)) << where(13, r, c);
       EXPECT_EQ(f.at(13, r, c), colour() ? 0x4F : 0x70) << where(13, r, c);
     }
+}
+
+// The history window's list (screen rows 6-17, columns 11-70), which the
+// painter writes in 0 on 3, its chosen step in 15 on 0.
+struct {
+  int top, left, bottom, right;
+} constexpr kHistoryList = {4, 3, 15, 62};
+
+TEST_P(QorFile, HistoryListIsBlankInItsColoursAndTheWindowNamesItsKeys) {
+  const PainterWindow& w = kPainterWindows[kHistoryWindow];
+  EXPECT_EQ(w.row + kHistoryList.top - w.top, 6);
+  EXPECT_EQ(w.column + kHistoryList.left - w.left, 11);
+  EXPECT_EQ(kHistoryList.right - kHistoryList.left + 1, 60);
+  for (int r = kHistoryList.top; r <= kHistoryList.bottom; ++r)
+    for (int c = kHistoryList.left; c <= kHistoryList.right; ++c) {
+      EXPECT_TRUE(f.blank(16, r, c)) << where(16, r, c);
+      EXPECT_EQ(f.at(16, r, c), 0x30) << where(16, r, c);
+    }
+  // The list stands inside the frame with a column to spare on each side.
+  EXPECT_GT(kHistoryList.left, w.left + 1);
+  EXPECT_LT(kHistoryList.right, w.right - 1);
+  const std::string text = f.text(kHistoryWindow);
+  for (const char* k : {"Enter", "Esc", "Alt-U", "Alt-R", "64 MiB"})
+    EXPECT_NE(text.find(k), std::string::npos) << k;
 }
 
 // A marker box of 5 columns and 3 rows around the centre (row, col): every
@@ -373,6 +397,8 @@ TEST(QorBw, IsTheColourFileByTheRuleExceptTheCellsThePainterColours) {
     for (int c = 3; c <= 43; ++c) kept[13].insert({r, c});  // style menu markers
   for (int r = 3; r <= 17; r += 2)
     for (int c = 4; c <= 66; ++c) kept[9].insert({r, c});  // colour pairs
+  for (int r = kHistoryList.top; r <= kHistoryList.bottom; ++r)
+    for (int c = kHistoryList.left; c <= kHistoryList.right; ++c) kept[16].insert({r, c});
   for (int r : {9, 17})
     for (int c = 1; c <= 80; ++c) kept[14].insert({r, c}), kept[15].insert({r, c});  // samples
   for (int n = 1; n <= kRecords; ++n)

@@ -45,6 +45,7 @@ constexpr Documented kDocumented[] = {
     {kNoteWindow, 13, 11, 1, 20, 74, 14, 3},
     {kForegroundChartWindow, 14, 1, 1, 25, 80, 1, 1},
     {kBackgroundChartWindow, 15, 1, 1, 25, 80, 1, 1},
+    {kHistoryWindow, 16, 1, 1, 20, 64, 3, 9},
 };
 
 TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
