@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "       scrtool list FILE\n"
     "       scrtool show FILE [N]\n"
     "       scrtool export FILE [-r N] -o OUT [--format F]\n"
-    "       scrtool import IN -o FILE [--format F]\n"
+    "       scrtool import IN... -o FILE [--append] [--format F] [OPTIONS]\n"
+    "       scrtool sauce FILE [--title T] [--author A] [--group G] [--comment C]\n"
     "       scrtool [COMMAND] --help\n"
     "       scrtool --version\n";
 
@@ -57,9 +58,11 @@ constexpr const char* kHelp =
     "  compile SOURCE -o FILE   compile a screen source into a screen file\n"
     "  decompile FILE           write a screen file (or one record) as a source\n"
     "  list FILE                the records of a file with their first text\n"
-    "  show FILE [N]            show record N (default 1) until a key is pressed\n"
+    "  show FILE [N]            show record N (default 1) until a key is pressed;\n"
+    "                           text art and '-' are shown as import takes them\n"
     "  export FILE -o OUT       records as BIN, XBin, ANSI, UTF-8 ANSI, text or PNG\n"
-    "  import IN -o FILE        BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
+    "  import IN... -o FILE     BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
+    "  sauce FILE               show or change the SAUCE record of a text-art file\n"
     "\n"
     "A screen file to read is found as the programs find it: under its name\n"
     "(whatever its case), else, for a bare name, in the data directory of the\n"
@@ -87,6 +90,7 @@ const Command kCommands[] = {
     {"compile", compile_command, &kCompileHelp}, {"decompile", decompile_command, &kDecompileHelp},
     {"list", list_command, &kListHelp},          {"show", show_command, &kShowHelp},
     {"export", export_command, &kExportHelp},    {"import", import_command, &kImportHelp},
+    {"sauce", sauce_command, &kSauceHelp},
 };
 
 int run(int argc, char** argv) {

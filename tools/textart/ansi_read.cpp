@@ -115,10 +115,13 @@ class Reader {
       out_->notes.push_back(counted(broken_, "escape sequence that did not end was",
                                     "escape sequences that did not end were") +
                             " skipped");
+    const bool wider = guessed_ && widest_ > width_;
+    // Moves past column 80 of a picture of no given width are told apart.
+    if (wider) clamped_ -= clamped_columns_;
     if (clamped_)
       out_->notes.push_back(counted(clamped_, "cursor movement", "cursor movements") +
                             " went past the screen's edge and stopped there");
-    if (guessed_ && widest_ > width_)
+    if (wider)
       out_->notes.push_back("cursor movements reach column " + std::to_string(widest_) +
                             ": the picture may be wider than 80 columns (try --columns " +
                             std::to_string(widest_) + ", and --from-column to choose the 80)");
@@ -316,6 +319,7 @@ class Reader {
   // A column asked for; the widest is kept for the note on wider pictures.
   int move_column(int to) {
     widest_ = std::max(widest_, std::min(to, kMaxColumns - 1) + 1);
+    if (to >= width_) ++clamped_columns_;
     return move(to, 0, width_ - 1);
   }
 
@@ -447,7 +451,7 @@ class Reader {
   int saved_row_ = 0, saved_col_ = 0;
   std::tuple<int, int, bool, bool, bool, bool, bool> saved_pen_{7, 0, false, false,
                                                                 false, false, false};
-  int widest_ = 0, approximated_ = 0;
+  int widest_ = 0, approximated_ = 0, clamped_columns_ = 0;
   bool wrap_ = false;
   int pending_ = -1;
   int fg_ = 7, bg_ = 0;

@@ -72,7 +72,7 @@ bool read_txt(std::string_view file, const ImportOptions& o, Imported* out) {
   const Encoding enc = encoding_of(text);
   const bool dos = !bom && !enc.utf8;
   if (dos)
-    out->notes.push_back("the text is not UTF-8: it is read as code page 437, the PC's own");
+    out->notes.push_back("the text is not UTF-8: it is read as code page 437, the DOS character set");
   else if (!enc.ascii || bom)
     out->notes.push_back("the text is read as UTF-8");
 
