@@ -126,7 +126,8 @@ std::optional<std::string> field(const ParsedArgs& a, const char* key, size_t wi
 std::string comment_block(const std::string& text, uint8_t* count) {
   std::vector<std::string> lines;
   size_t at = 0;
-  while (!text.empty() && at <= text.size()) {
+  // A line end at the very end starts no line.
+  while (!text.empty() && at < text.size()) {
     size_t end = text.find('\n', at);
     std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
