@@ -10,7 +10,7 @@ _scrtool() {
     cword=$COMP_CWORD
   fi
 
-  local commands="compile decompile list show export import"
+  local commands="compile decompile list show export import sauce"
   if [ "$cword" -eq 1 ]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -28,7 +28,7 @@ _scrtool() {
     --colours|--colors)
       COMPREPLY=($(compgen -W "24 16" -- "$cur"))
       return ;;
-    -r|--record|--title|--author|--group)
+    -r|--record|--title|--author|--group|--comment|--columns|--from-column)
       return ;;
     -o|--output)
       COMPREPLY=($(compgen -f -- "$cur"))
@@ -40,8 +40,9 @@ _scrtool() {
     compile) options="-o --output --help" ;;
     decompile) options="-r --record -o --output --hex --help" ;;
     list|show) options="--help" ;;
-    export) options="-r --record -o --output --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
-    import) options="-o --output --format --help" ;;
+    export) options="-r --record -o --output --format --tall --no-sauce --ice --nine --colours --title --author --group --help" ;;
+    import) options="-o --output --append --format --columns --from-column --help" ;;
+    sauce) options="--title --author --group --comment --help" ;;
     *) return ;;
   esac
   if [[ "$cur" == -* ]]; then
