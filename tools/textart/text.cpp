@@ -64,6 +64,9 @@ Encoding encoding_of(std::string_view text) {
 
 bool read_txt(std::string_view file, const ImportOptions& o, Imported* out) {
   SauceFound sauce = find_sauce(file);
+  // Text may end in the word SAUCE by chance: a record is one whose data
+  // type is a number of the standard (0 to 8), which no text byte is.
+  if (sauce.present && sauce.sauce.data_type > 8) sauce = SauceFound{false, {}, file.size(), {}};
   out->notes = sauce.notes;
   note_sauce(sauce, &out->notes, &out->ice);
   std::string_view text = file.substr(0, sauce.content_size);
