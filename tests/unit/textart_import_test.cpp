@@ -128,6 +128,19 @@ TEST(TextartImport, EraseAndCursorSequences) {
     EXPECT_EQ(cell(got.records[0], c.row, c.col), c.want) << c.name;
     EXPECT_FALSE(has_note(got, "does not know")) << c.name << ": " << all_notes(got);
   }
+  // In a taller picture the display is the screen of 25 rows that holds the
+  // cursor: the record it becomes.
+  std::string tall;
+  for (int row = 1; row <= 30; ++row) tall += "row\r\n";
+  Imported erased = imported(Format::ansi, tall + e + "1J");
+  ASSERT_EQ(erased.records.size(), 2u);
+  EXPECT_EQ(cell(erased.records[0], 25, 1), 'r' | 0x07 << 8);  // the screen above
+  EXPECT_EQ(cell(erased.records[1], 1, 1), ' ' | 0x07 << 8);
+  EXPECT_EQ(cell(erased.records[1], 5, 3), ' ' | 0x07 << 8);
+  erased = imported(Format::ansi, tall + e + "H" + e + "44m" + e + "J");
+  EXPECT_EQ(cell(erased.records[0], 1, 1), ' ' | 0x17 << 8);
+  EXPECT_EQ(cell(erased.records[0], 25, 3), ' ' | 0x17 << 8);
+  EXPECT_EQ(cell(erased.records[1], 1, 1), 'r' | 0x07 << 8);  // the screen below
   // What it does not know is named, and drawn over.
   Imported got = imported(Format::ansi, e + "6nX" + e + "38;9;1mY");
   EXPECT_EQ(cell(got.records[0], 1, 1), 'X' | 0x07 << 8);

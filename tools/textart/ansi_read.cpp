@@ -324,12 +324,14 @@ class Reader {
   }
 
   // Erasing writes blanks in the pen's colours, as ANSI.SYS and terminals
-  // do, over the picture drawn so far: the whole picture is the display.
+  // do, over the rows drawn so far. The display is the screen of 25 rows
+  // (the record) that holds the cursor, so an erase costs a screen at most.
   void blank(int row, int from, int to) {
     from = std::max(from, canvas_.from());
     to = std::min({to, width_, canvas_.from() + kCols});
     for (int c = from; c < to; ++c) canvas_.put(row, c, ' ', attribute());
   }
+  int screen_top() const { return row_ / kRows * kRows; }
   void erase_line(int row, int how) {
     if (how <= 0)
       blank(row, col_, width_);
@@ -345,11 +347,12 @@ class Reader {
       row_ = col_ = 0;
       return;
     }
+    const int top = screen_top();
     if (how <= 0) {
       erase_line(row_, 0);
-      for (int r = row_ + 1; r < canvas_.rows(); ++r) blank(r, 0, width_);
+      for (int r = row_ + 1; r < canvas_.rows() && r < top + kRows; ++r) blank(r, 0, width_);
     } else if (how == 1) {
-      for (int r = 0; r < row_ && r < canvas_.rows(); ++r) blank(r, 0, width_);
+      for (int r = top; r < row_ && r < canvas_.rows(); ++r) blank(r, 0, width_);
       erase_line(row_, 1);
     }
     // 3, the terminal's saved lines: a picture has none.
