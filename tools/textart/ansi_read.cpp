@@ -485,7 +485,10 @@ bool read_ansi(std::string_view file, bool utf8, const ImportOptions& o, Importe
                            (width > kCols ? " columns: the picture is cut to 80 columns"
                                           : " columns: the rest of each row is blank"));
   }
-  if (!take_columns(o, width, out)) return false;
+  if (!take_columns(o, width, out)) {
+    if (guessed) out->error += " (a width of 80 when none is given: give --columns N)";
+    return false;
+  }
   Reader(utf8, width, guessed, o.from_column - 1, out).run(file.substr(0, sauce.content_size));
   return true;
 }
