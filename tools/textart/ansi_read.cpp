@@ -209,7 +209,7 @@ class Reader {
     }
     ++i;
     auto arg = [&](int k, int dflt) { return k < count && params[k] > 0 ? params[k] : dflt; };
-    wrap_ = wrap_ && final == 'm';
+    wrap_ = wrap_ && (final == 'm' || final == 't');  // colours keep a pending wrap
     // A control byte's cell; ESC [ = N x is the form of earlier exports.
     if ((marker == '<' && final == 'h') || (marker == '=' && final == 'x')) {
       if (params[0] >= 0 && params[0] < 256) pending_ = params[0];
