@@ -10,7 +10,7 @@ _scrtool() {
     cword=$COMP_CWORD
   fi
 
-  local commands="compile decompile list show export import diff merge check"
+  local commands="compile decompile list show export import sauce diff merge check"
   if [ "$cword" -eq 1 ]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -28,7 +28,7 @@ _scrtool() {
     --colours|--colors)
       COMPREPLY=($(compgen -W "24 16" -- "$cur"))
       return ;;
-    -r|--record|--title|--author|--group)
+    -r|--record|--title|--author|--group|--comment|--columns|--from-column)
       return ;;
     -o|--output)
       COMPREPLY=($(compgen -f -- "$cur"))
@@ -41,8 +41,9 @@ _scrtool() {
     decompile) options="-r --record -o --output --hex --help" ;;
     list) options="--help" ;;
     show) options="--ice --help" ;;
-    export) options="-r --record -o --output --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
-    import) options="-o --output --format --help" ;;
+    export) options="-r --record -o --output --format --tall --no-sauce --ice --nine --colours --title --author --group --help" ;;
+    import) options="-o --output --append --format --columns --from-column --help" ;;
+    sauce) options="--title --author --group --comment --help" ;;
     diff) options="-r --record --color --color=auto --color=always --color=never --help" ;;
     merge) options="-o --output --help" ;;
     check) options="-q --quiet --help" ;;

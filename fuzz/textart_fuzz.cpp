@@ -89,5 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and the last stand for the rest.
   for (size_t i = 0; i < got.records.size(); ++i)
     if (i < 2 || i + 1 == got.records.size()) round_trip(got.records[i], selector);
+
+  // The same file at a width and from a column of its own, and its format
+  // told from its content.
+  static constexpr Format kFormats[] = {Format::bin, Format::xbin, Format::ansi, Format::utf8ansi,
+                                        Format::txt};
+  ImportOptions o;
+  o.columns = (selector & 0x40) ? 1 + static_cast<int>(size % 300) : 0;
+  o.from_column = 1 + static_cast<int>(size / 7 % 200);
+  Imported part;
+  if (import_art(kFormats[selector % 5], file, o, &part))
+    check(!part.records.empty() && part.records.size() <= static_cast<size_t>(kMaxImportRecords),
+          "records out of bounds from a column");
+  else
+    check(!part.error.empty(), "a refused file without a reason");
+  Format seen = format_of_content(file);
+  check(seen != Format::png, "a picture told from text-art content");
   return 0;
 }

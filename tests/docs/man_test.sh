@@ -25,7 +25,7 @@ rendered() { LANG=C.UTF-8 MANWIDTH=200 man -l "$src/man/$1" 2>/dev/null | sed 's
 
 page="$(rendered scrtool.1)"
 completion="$(cat "$src/completion/scrtool.bash")"
-for command in "" compile decompile list show export import diff merge check; do
+for command in "" compile decompile list show export import sauce diff merge check; do
   help="$("$bin/scrtool" $command --help)" || problem "scrtool $command --help failed"
   for word in $(printf '%s\n' "$help" | options_of); do
     grep -qe "$word" <<<"$page" || problem "scrtool $command --help names $word, scrtool(1) does not"
@@ -40,7 +40,7 @@ for command in "" compile decompile list show export import diff merge check; do
 done
 # Every option scrtool(1) lists is one scrtool knows.
 for word in $(rendered scrtool.1 | sed -n '/^OPTIONS/,/^FORMATS/p' | grep -oE '^ {7}--?[a-z][a-z-]*'); do
-  all_help="$(for c in "" compile decompile list show export import diff merge check; do "$bin/scrtool" $c --help; done)"
+  all_help="$(for c in "" compile decompile list show export import sauce diff merge check; do "$bin/scrtool" $c --help; done)"
   grep -qe "$word" <<<"$all_help" || problem "scrtool(1) lists $word, no --help of scrtool does"
 done
 

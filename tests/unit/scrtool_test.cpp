@@ -256,7 +256,8 @@ TEST(Scrtool, InputsAreFoundAsTheProgramsFindThemAndBounded) {
             "scrtool: huge.scr is too large for a screen file: 131072000 bytes, at most "
             "131068000\n");
   Result d = scrtool({"show", "-"});
-  EXPECT_EQ(d.status, 2);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.err, "scrtool: standard input is empty: there is nothing to show\n");
 
   // An import reads no more than 1000 screens of its format can take: a few
   // tens of megabytes, not the bound of a screen source.

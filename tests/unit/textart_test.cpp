@@ -68,6 +68,15 @@ uint16_t cell(const Record& r, int row, int col) {
   return static_cast<uint16_t>(r[at] | r[at + 1] << 8);
 }
 
+// The notes of an import but the one that names the SAUCE record's title,
+// author and group, which every export with a SAUCE record gives.
+std::vector<std::string> other_notes(const Imported& got) {
+  std::vector<std::string> out;
+  for (const std::string& n : got.notes)
+    if (n.rfind("SAUCE: ", 0) != 0) out.push_back(n);
+  return out;
+}
+
 using Export = std::string (*)(const Record&, const ExportOptions&);
 using Import = bool (*)(std::string_view, Imported*);
 
@@ -82,7 +91,7 @@ void expect_round_trip(const std::vector<Record>& records, Export out, Import in
       ASSERT_EQ(got.records.size(), 1u) << what << " record " << i + 1;
       EXPECT_TRUE(got.records[0] == records[i])
           << what << " record " << i + 1 << (sauce ? " with" : " without") << " SAUCE";
-      EXPECT_TRUE(got.notes.empty()) << what << " record " << i + 1 << ": " << got.notes[0];
+      EXPECT_EQ(other_notes(got), std::vector<std::string>{}) << what << " record " << i + 1;
     }
   }
 }
@@ -242,7 +251,7 @@ TEST(Textart, SauceFlagsAndFontOfEachFormat) {
   ASSERT_TRUE(import_xbin(older, &got));
   ASSERT_EQ(got.records.size(), 1u);
   EXPECT_TRUE(got.records[0] == r);
-  EXPECT_TRUE(got.notes.empty());
+  EXPECT_EQ(other_notes(got), std::vector<std::string>{});
 }
 
 struct AnsiCase {
@@ -353,7 +362,7 @@ TEST(Textart, AnsiBadInputIsHarmless) {
                       std::string(100, ';') + "1mX",
                   &got));
   EXPECT_EQ(cell(got.records[0], 1, 80), 'X' | 0x07 << 8);
-  EXPECT_TRUE(has_note(got, "past the screen"));
+  EXPECT_TRUE(has_note(got, "try --columns 10000"));
   // A move far down (numbers stop at 9999): 400 screens.
   got = {};
   ASSERT_TRUE(import_ansi("\x1b[99999BX", &got));

@@ -27,12 +27,15 @@ const char* const kExportHelp =
     "extension (title.png -> title-01.png, title-02.png, ...).\n"
     "  -o OUT        the output ('-' for standard output, one record only)\n"
     "  -r N          only record N\n"
+    "  --tall        all the records as one picture of 25 rows each, one under\n"
+    "                the other, in OUT itself (not PNG)\n"
     "  --format F    bin, xbin, ansi, utf8ansi, txt or png; without it the\n"
     "                extension of OUT decides: .bin .xb .ans .utf8.ans .txt .png\n"
     "  --no-sauce    BIN, XBin, ANSI: leave out the SAUCE record at the end\n"
     "  --ice         bit 7 is a bright background: the SAUCE or XBin flag says\n"
-    "                so, and a picture shows it (else blinking cells show\n"
-    "                their foreground on the dark background)\n"
+    "                so, UTF-8 ANSI writes bright backgrounds, and a picture\n"
+    "                shows it (else blinking cells show their foreground on\n"
+    "                the dark background)\n"
     "  --nine        PNG: 9-pixel glyphs, 720 x 400 (else 8 pixels, 640 x 400)\n"
     "  --colours N   UTF-8 ANSI: 24 (default) for the exact CGA colours in\n"
     "                24-bit SGR, 16 for the terminal's own 16 colours\n"
@@ -54,6 +57,7 @@ const std::vector<OptionSpec> kOptions = {
     {0, "no-sauce", false},
     {0, "ice", false},
     {0, "nine", false},
+    {0, "tall", false},
 };
 
 // The message and exit status 2, with the pointer to the command's help.
@@ -128,7 +132,16 @@ int export_command(int argc, char** argv) {
                     .c_str());
     return 1;
   };
+  const bool tall = a.has("tall") && !only;
+  if (tall && format == Format::png)
+    usage("--tall writes BIN, XBin, ANSI, UTF-8 ANSI or text: a PNG picture is one record");
   auto check_outputs = [&](long count) {
+    if (tall) {
+      if (count > kMaxTallRecords)
+        usage("--tall takes at most " + std::to_string(kMaxTallRecords) + " records (" +
+              std::to_string(kMaxTallRecords * kRows) + " rows), not " + std::to_string(count));
+      return;
+    }
     if (count > 1 && *output == "-") usage("standard output takes one record: give -r N");
     if (count > 1 && extension_length(*output) == 0)
       usage("OUT needs an extension (" + std::string(extension_of(format)) +
@@ -142,6 +155,7 @@ int export_command(int argc, char** argv) {
   // Everything is rendered before anything is written, so a fault in one
   // record writes nothing at all. One record is read at a time.
   std::vector<std::string> outputs;
+  std::vector<Record> all;  // --tall: every record, for the one picture
   Record record;
   for (long n = only ? *only : 1;; ++n) {
     ScreenInput::Result got = in.read(n, &record);
@@ -154,6 +168,11 @@ int export_command(int argc, char** argv) {
       break;
     }
     std::string data, why;
+    if (tall) {
+      all.push_back(record);
+      if (static_cast<long>(all.size()) > kMaxTallRecords) check_outputs(n);
+      continue;
+    }
     if (!render(record, format, eo, &data, &why)) {
       error("%s", (name + ": record " + std::to_string(n) + ": " + why).c_str());
       return 1;
@@ -163,6 +182,14 @@ int export_command(int argc, char** argv) {
   }
   // What a stream turned out to hold.
   if (!only && in.partial()) return refuse_partial();
+  if (tall) {
+    std::string data, why;
+    if (!export_tall(format, all, eo, &data, &why)) {
+      error("%s", (name + ": " + why).c_str());
+      return 1;
+    }
+    return write_output(*output, data) ? 0 : 1;
+  }
   check_outputs(static_cast<long>(outputs.size()));
   for (size_t i = 0; i < outputs.size(); ++i) {
     std::string out =

@@ -75,7 +75,7 @@ textart::Format pick_format(const std::optional<std::string>& named, const std::
     if (!exporting && *f == Format::png) usage("a PNG picture cannot be imported");
     return *f;
   }
-  auto f = textart::format_of_path(path);
+  auto f = exporting ? textart::format_of_path(path) : textart::format_of_input_path(path);
   if (f && !exporting && *f == Format::png) usage("a PNG picture cannot be imported");
   if (!f) usage("cannot tell the format from the name '" + shown(path) + "': give --format");
   return *f;

@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "       scrtool list FILE\n"
     "       scrtool show [--ice] FILE [N]\n"
     "       scrtool export FILE [-r N] -o OUT [--format F]\n"
-    "       scrtool import IN -o FILE [--format F]\n"
+    "       scrtool import IN... -o FILE [--append] [--format F] [OPTIONS]\n"
+    "       scrtool sauce FILE [--title T] [--author A] [--group G] [--comment C]\n"
     "       scrtool diff A B [-r N] [--color[=WHEN]]\n"
     "       scrtool merge BASE OURS THEIRS [-o OUT]\n"
     "       scrtool check FILE...\n"
@@ -60,9 +61,11 @@ constexpr const char* kHelp =
     "  compile SOURCE -o FILE   compile a screen source into a screen file\n"
     "  decompile FILE           write a screen file (or one record) as a source\n"
     "  list FILE                the records of a file with their first text\n"
-    "  show FILE [N]            show record N (default 1) until a key is pressed\n"
+    "  show FILE [N]            show record N (default 1) until a key is pressed;\n"
+    "                           text art and '-' are shown as import takes them\n"
     "  export FILE -o OUT       records as BIN, XBin, ANSI, UTF-8 ANSI, text or PNG\n"
-    "  import IN -o FILE        BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
+    "  import IN... -o FILE     BIN, XBin, ANSI, UTF-8 ANSI or text into records\n"
+    "  sauce FILE               show or change the SAUCE record of a text-art file\n"
     "  diff A B                 what differs between two files, cell by cell\n"
     "  merge BASE OURS THEIRS   a three-way merge, cell by cell (for git)\n"
     "  check FILE...            validate screen files, sources and text-art files\n"
@@ -95,6 +98,7 @@ const Command kCommands[] = {
     {"export", export_command, &kExportHelp},    {"import", import_command, &kImportHelp},
     {"diff", diff_command, &kDiffHelp},          {"merge", merge_command, &kMergeHelp},
     {"check", check_command, &kCheckHelp},
+    {"sauce", sauce_command, &kSauceHelp},
 };
 
 int run(int argc, char** argv) {

@@ -41,6 +41,14 @@ bool read_text_art(const std::string& name, size_t limit, std::string* out);
 textart::Format pick_format(const std::optional<std::string>& named, const std::string& path,
                             bool exporting);
 
+// show: record N of the text-art file NAME ('-': standard input, whose
+// format its content tells, after which keys come from the terminal), as an
+// import takes it, and whether the art says bit 7 is a bright background.
+bool art_record(const std::string& name, long number, screensrc::Record* image, bool* ice);
+// show: after NAME failed as a screen file, the command that takes what it
+// holds (text art, a screen source), when it holds one.
+void hint_not_screen_file(const std::string& name);
+
 // "FILE: N bytes is not a whole number of 4000-byte records: ..."
 void report_partial(const screensrc::ScreenInput& in);
 
@@ -60,6 +68,7 @@ int import_command(int argc, char** argv);
 int diff_command(int argc, char** argv);
 int merge_command(int argc, char** argv);
 int check_command(int argc, char** argv);
+int sauce_command(int argc, char** argv);
 
 extern const char* const kCompileHelp;
 extern const char* const kDecompileHelp;
@@ -70,5 +79,6 @@ extern const char* const kImportHelp;
 extern const char* const kDiffHelp;
 extern const char* const kMergeHelp;
 extern const char* const kCheckHelp;
+extern const char* const kSauceHelp;
 
 }  // namespace vemra::scrtool

@@ -12,9 +12,12 @@ namespace vemra::scrtool {
 const char* const kShowHelp =
     "Usage: scrtool show [--ice] FILE [N]\n"
     "Shows record N (default 1) of FILE on the whole terminal until a key is\n"
-    "pressed.\n"
+    "pressed. Text art (.ans .utf8.ans .bin .xb .txt .asc .nfo .diz, or '-'\n"
+    "for standard input, its format told from its content) is shown as\n"
+    "'scrtool import' would take it, screen N of a taller picture; nothing is\n"
+    "written.\n"
     "  --ice   bit 7 of an attribute is a bright background (iCE colours), not\n"
-    "          blink\n";
+    "          blink (art whose SAUCE says iCE is shown so without it)\n";
 
 int show_command(int argc, char** argv) {
   ParsedArgs a = parse_options(argc, argv, {{0, "ice", false}});
@@ -25,17 +28,22 @@ int show_command(int argc, char** argv) {
   // Everything is checked before the terminal is taken over, so a mistake
   // gets a plain message.
   const std::string& name = a.operands[0];
-  if (name == "-") usage_error("%s", "show reads keys from standard input: FILE cannot be '-'");
   screensrc::Record image;
-  {
+  bool ice = false;
+  if (name == "-" || textart::format_of_input_path(name)) {
+    if (!art_record(name, number, &image, &ice)) return 1;
+  } else {
     screensrc::ScreenInput in;
-    if (!in.open(name) || !take_record(in, number, &image)) return 1;
+    if (!in.open(name) || !take_record(in, number, &image)) {
+      hint_not_screen_file(name);
+      return 1;
+    }
   }
   // A record shown is no animation: it goes on the screen at once, not at
   // the pace of the original machine copying it, unless the user asks.
   if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
   pc::start_host(kProgram);
-  if (a.has("ice")) set_bright_backgrounds(1);
+  if (a.has("ice") || ice) set_bright_backgrounds(1);  // asked for, or the art's own
   screensrc::show_record(image.data());
 }
 

@@ -1,5 +1,6 @@
 // BIN (the cells as they lie in video memory) and XBin (the same with a
 // header that gives the size, and an optional run-length compression).
+#include <algorithm>
 #include <cstring>
 
 #include "textart/canvas.h"
@@ -19,11 +20,12 @@ std::string cells(const Record& r) {
   return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
 
-// Lays a picture `width` cells wide into the canvas, cutting it to 80
+// Lays a picture `width` cells wide into the canvas, which keeps its 80
 // columns.
 void lay_cells(std::string_view data, int width, int height, Canvas* canvas) {
+  const int to = std::min(width, canvas->from() + kCols);
   for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width && col < kCols; ++col) {
+    for (int col = canvas->from(); col < to; ++col) {
       size_t at =
           (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 2;
       canvas->put(row, col, static_cast<uint8_t>(data[at]), static_cast<uint8_t>(data[at + 1]));
@@ -49,29 +51,39 @@ void note_width(int width, std::vector<std::string>* notes) {
 
 }  // namespace
 
-std::string export_bin(const Record& record, const ExportOptions& o) {
-  std::string out = cells(record);
+namespace {
+
+std::string cells_of(const std::vector<Record>& records) {
+  std::string out;
+  out.reserve(records.size() * kRecordSize);
+  for (const Record& r : records) out += cells(r);
+  return out;
+}
+
+std::string bin_of(const std::vector<Record>& records, const ExportOptions& o) {
+  std::string out = cells_of(records);
   if (!o.sauce) return out;
-  Sauce s = sauce_for(record, o);
-  s.file_size = kRecordSize;
+  Sauce s = sauce_for(records[0], o);
+  s.file_size = static_cast<uint32_t>(out.size());
   s.data_type = kSauceBinaryText;
   s.file_type = kCols / 2;  // the width in pairs of columns
   out += encode_sauce(s);
   return out;
 }
 
-std::string export_xbin(const Record& record, const ExportOptions& o) {
+std::string xbin_of(const std::vector<Record>& records, const ExportOptions& o) {
+  const size_t height = records.size() * kRows;
   std::string out = "XBIN";
   out.push_back(static_cast<char>(kEof));
   out.push_back(static_cast<char>(kCols));
   out.push_back(0);
-  out.push_back(static_cast<char>(kRows));
-  out.push_back(0);
+  out.push_back(static_cast<char>(height & 0xFF));
+  out.push_back(static_cast<char>(height >> 8));
   out.push_back(16);  // font height
   out.push_back(static_cast<char>(o.ice ? kXbinNonBlink : 0));
-  out += cells(record);
+  out += cells_of(records);
   if (!o.sauce) return out;
-  Sauce s = sauce_for(record, o);
+  Sauce s = sauce_for(records[0], o);
   s.file_size = static_cast<uint32_t>(out.size());
   s.data_type = kSauceXBin;
   // XBin keeps its font and its iCE flag in its own header: the SAUCE's
@@ -82,9 +94,41 @@ std::string export_xbin(const Record& record, const ExportOptions& o) {
   return out;
 }
 
-bool import_bin(std::string_view file, Imported* out) {
+}  // namespace
+
+std::string export_bin(const Record& record, const ExportOptions& o) {
+  return bin_of({record}, o);
+}
+
+std::string export_xbin(const Record& record, const ExportOptions& o) {
+  return xbin_of({record}, o);
+}
+
+bool export_tall(Format format, const std::vector<Record>& records, const ExportOptions& o,
+                 std::string* out, std::string* error) {
+  if (records.empty() || records.size() > static_cast<size_t>(kMaxTallRecords)) {
+    *error = "a tall picture takes 1 to " + std::to_string(kMaxTallRecords) + " records";
+    return false;
+  }
+  switch (format) {
+    case Format::bin: *out = bin_of(records, o); return true;
+    case Format::xbin: *out = xbin_of(records, o); return true;
+    case Format::ansi: *out = export_tall_ansi(records, false, o); return true;
+    case Format::utf8ansi: *out = export_tall_ansi(records, true, o); return true;
+    case Format::txt:
+      out->clear();
+      for (const Record& r : records) *out += export_txt(r);
+      return true;
+    case Format::png: break;
+  }
+  *error = "a PNG picture is one record";
+  return false;
+}
+
+bool read_bin(std::string_view file, const ImportOptions& o, Imported* out) {
   SauceFound sauce = find_sauce(file);
   out->notes = sauce.notes;
+  note_sauce(sauce, &out->notes, &out->ice);
   size_t size = sauce.content_size;
   // An EOF byte taken off an odd length was the attribute of the last cell
   // of a file written without one.
@@ -92,7 +136,9 @@ bool import_bin(std::string_view file, Imported* out) {
       static_cast<uint8_t>(file[size]) == kEof)
     ++size;
   int width = kCols;
-  if (sauce.present && sauce.sauce.data_type == kSauceBinaryText) {
+  if (o.columns > 0) {
+    width = o.columns;
+  } else if (sauce.present && sauce.sauce.data_type == kSauceBinaryText) {
     if (sauce.sauce.file_type == 0) {
       out->notes.push_back("the SAUCE record gives a width of 0 columns: 80 are taken");
     } else {
@@ -102,7 +148,7 @@ bool import_bin(std::string_view file, Imported* out) {
     out->notes.push_back("the SAUCE record does not describe binary text (data type " +
                          std::to_string(sauce.sauce.data_type) + "): read as 80 columns");
   }
-  note_width(width, &out->notes);
+  if (o.columns == 0) note_width(width, &out->notes);
   size_t row_bytes = static_cast<size_t>(width) * 2;
   if (size == 0) {
     out->error = "no cells: the file is empty";
@@ -118,14 +164,15 @@ bool import_bin(std::string_view file, Imported* out) {
     return false;
   }
   if (too_tall(rows > 1000000 ? 1000000 : static_cast<int>(rows), out)) return false;
-  Canvas canvas;
+  if (!take_columns(o, width, out)) return false;
+  Canvas canvas(o.from_column - 1);
   lay_cells(file.substr(0, rows * row_bytes), width, static_cast<int>(rows), &canvas);
   note_padding(canvas.rows(), &out->notes);
   out->records = canvas.records();
   return true;
 }
 
-bool import_xbin(std::string_view file, Imported* out) {
+bool read_xbin(std::string_view file, const ImportOptions& o, Imported* out) {
   if (file.size() < kXbinHeader || file.substr(0, 4) != "XBIN" ||
       static_cast<uint8_t>(file[4]) != kEof) {
     out->error = "not an XBin file (no XBIN header)";
@@ -133,6 +180,7 @@ bool import_xbin(std::string_view file, Imported* out) {
   }
   SauceFound sauce = find_sauce(file);
   out->notes = sauce.notes;
+  note_sauce(sauce, &out->notes, &out->ice);
   // The header gives every size; a SAUCE record only bounds the data.
   std::string_view data =
       file.substr(0, sauce.present ? std::max(sauce.content_size, kXbinHeader) : file.size());
@@ -146,6 +194,7 @@ bool import_xbin(std::string_view file, Imported* out) {
     return false;
   }
   if (too_tall(height, out)) return false;
+  if (!take_columns(o, width, out)) return false;
   note_width(width, &out->notes);
   size_t at = kXbinHeader;
   if (flags & kXbinPalette) {
@@ -157,9 +206,10 @@ bool import_xbin(std::string_view file, Imported* out) {
         static_cast<size_t>(font_height == 0 ? 16 : font_height) * ((flags & kXbin512) ? 512 : 256);
     out->notes.push_back("the file's own font is ignored: screens use the PC's glyphs");
   }
-  if (flags & kXbinNonBlink)
-    out->notes.push_back(
-        "the file uses bit 7 as a bright background (iCE colours): it is kept as the blink bit");
+  if (flags & kXbinNonBlink) {
+    out->notes.push_back(ice_note("the XBin header"));
+    out->ice = true;
+  }
   if (at > data.size()) {
     out->error = "the file ends inside its XBin header";
     return false;
@@ -168,7 +218,7 @@ bool import_xbin(std::string_view file, Imported* out) {
   // however wide the picture says it is.
   const size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
   size_t done = 0;
-  Canvas canvas;
+  Canvas canvas(o.from_column - 1);
   auto emit = [&](char ch, char attr) {
     canvas.put(static_cast<int>(done / static_cast<size_t>(width)),
                static_cast<int>(done % static_cast<size_t>(width)), static_cast<uint8_t>(ch),

@@ -1,5 +1,6 @@
-// The picture an import builds: 80 columns and as many rows as the file
-// draws, cut into records of 25 rows.
+// The picture an import builds: 80 columns of the file's picture (from its
+// `from`th, 0-based) and as many rows as the file draws, cut into records of
+// 25 rows.
 #pragma once
 
 #include <string>
@@ -11,9 +12,12 @@ namespace vemra::textart {
 
 class Canvas {
  public:
-  // Cells outside 80 columns are dropped; rows past the largest import are
-  // refused (put() returns false once, and full() stays true).
+  explicit Canvas(int from = 0) : from_(from) {}
+
+  // Cells outside the 80 columns kept are dropped; rows past the largest
+  // import are refused (put() returns false once, and full() stays true).
   bool put(int row, int col, uint8_t character, uint8_t attribute) {
+    col -= from_;
     if (row < 0 || col < 0 || col >= kCols) return true;
     if (row >= kMaxImportRecords * kRows) {
       full_ = true;
@@ -41,6 +45,7 @@ class Canvas {
   }
   int rows() const { return rows_; }
   bool full() const { return full_; }
+  int from() const { return from_; }
 
   // Records of 25 rows; at least one, so that an empty picture gives a
   // blank screen.
@@ -60,6 +65,7 @@ class Canvas {
 
  private:
   std::vector<uint8_t> cells_;
+  int from_ = 0;
   int rows_ = 0;
   bool full_ = false;
 };
@@ -76,5 +82,28 @@ inline void note_padding(int rows, std::vector<std::string>* notes) {
         counted(rows, "row is", "rows are") +
         " not a whole number of 25-row screens: the last screen is filled with blanks");
 }
+
+// What the imports share (import.cpp).
+
+// That `who` says bit 7 is a bright background, and how to see it so.
+std::string ice_note(const std::string& who);
+
+// The SAUCE record's title, author and group, and its iCE flag (*ice), as
+// notes.
+void note_sauce(const SauceFound& sauce, std::vector<std::string>* notes, bool* ice);
+
+// Whether the first column taken lies inside a picture `width` columns
+// wide (else out->error says not); notes which columns are taken.
+bool take_columns(const ImportOptions& options, int width, Imported* out);
+
+// The records one under the other as one ANSI picture (ansi.cpp).
+std::string export_tall_ansi(const std::vector<Record>& records, bool utf8,
+                             const ExportOptions& options);
+
+// The readers, with the part of the picture to take.
+bool read_ansi(std::string_view file, bool utf8, const ImportOptions& options, Imported* out);
+bool read_bin(std::string_view file, const ImportOptions& options, Imported* out);
+bool read_xbin(std::string_view file, const ImportOptions& options, Imported* out);
+bool read_txt(std::string_view file, const ImportOptions& options, Imported* out);
 
 }  // namespace vemra::textart

@@ -44,8 +44,9 @@ std::string get_field(std::string_view s, size_t at, size_t width) {
   return std::string(f);
 }
 
-// A UTF-8 text as code page 437 bytes; characters it lacks become '?'.
-std::string to_cp437(std::string_view text) {
+}  // namespace
+
+std::string cp437_text(std::string_view text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -62,6 +63,22 @@ std::string to_cp437(std::string_view text) {
   }
   return out;
 }
+
+std::string sauce_text(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    char buf[4];
+    uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      out += c;  // control bytes stay, for the caller to quote
+    } else {
+      out.append(buf, utf8_encode(kCp437ToUnicode[b], buf));
+    }
+  }
+  return out;
+}
+
+namespace {
 
 // Today as CCYYMMDD; SOURCE_DATE_EPOCH makes it reproducible.
 std::string today() {
@@ -101,6 +118,24 @@ size_t extension_length(std::string_view path) {
   for (std::string_view e : kExtensions)
     if (ends_with_nocase(path, e) && path.size() > e.size()) return e.size();
   return 0;
+}
+
+std::optional<Format> format_of_input_path(std::string_view path) {
+  for (std::string_view e : {".asc", ".nfo", ".diz"})
+    if (ends_with_nocase(path, e) && path.size() > e.size()) return Format::txt;
+  return format_of_path(path);
+}
+
+const char* format_title(Format format) {
+  switch (format) {
+    case Format::bin: return "BIN";
+    case Format::xbin: return "XBin";
+    case Format::ansi: return "ANSI";
+    case Format::utf8ansi: return "UTF-8 ANSI";
+    case Format::txt: return "text";
+    case Format::png: return "PNG";
+  }
+  return "";
 }
 
 std::optional<Format> format_of_path(std::string_view path) {
@@ -148,9 +183,11 @@ std::string encode_sauce(const Sauce& s) {
   return out;
 }
 
-SauceFound find_sauce(std::string_view file) {
+SauceFound find_sauce(std::string_view file) { return find_sauce(file, 0); }
+
+SauceFound find_sauce(std::string_view file, size_t base) {
   SauceFound f;
-  f.content_size = file.size();
+  f.content_size = base + file.size();
   if (file.size() < kSauceSize) return f;
   size_t at = file.size() - kSauceSize;
   std::string_view rec = file.substr(at);
@@ -186,26 +223,27 @@ SauceFound find_sauce(std::string_view file) {
     }
   }
   if (end > 0 && static_cast<uint8_t>(file[end - 1]) == kEof) --end;
-  if (s.file_size != 0 && s.file_size != end) {
-    if (s.file_size < end) {
+  const size_t data = base + end;
+  if (s.file_size != 0 && s.file_size != data) {
+    if (s.file_size < data) {
       // Some tools put the SAUCE after data they did not count; the data
       // type's own sizes decide what is read.
       f.notes.push_back("the SAUCE record gives a file size of " + std::to_string(s.file_size) +
-                        " bytes, but " + std::to_string(end) + " come before it");
+                        " bytes, but " + std::to_string(data) + " come before it");
     } else {
       f.notes.push_back("the SAUCE record gives a file size of " + std::to_string(s.file_size) +
                         " bytes, more than the file holds: the size is ignored");
     }
   }
-  f.content_size = end;
+  f.content_size = data;
   return f;
 }
 
 Sauce sauce_for(const Record& record, const ExportOptions& o) {
   Sauce s;
-  s.title = to_cp437(o.title.empty() ? screensrc::first_text(record) : o.title);
-  s.author = to_cp437(o.author);
-  s.group = to_cp437(o.group);
+  s.title = cp437_text(o.title.empty() ? screensrc::first_text(record) : o.title);
+  s.author = cp437_text(o.author);
+  s.group = cp437_text(o.group);
   s.date = o.date.empty() ? today() : o.date;
   // The font and the flags of character and binary text; a format without
   // them clears them.
