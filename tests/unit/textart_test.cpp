@@ -207,7 +207,8 @@ TEST(Textart, SauceFieldsAreWrittenAndRead) {
 }
 
 // TFlags and TInfoS of each format's SAUCE, and XBin's own header flags:
-// the iCE flag only with --ice; XBin's SAUCE leaves flags and font zero.
+// the iCE flag only with --ice; XBin's SAUCE leaves flags and font zero
+// and gives the picture's size.
 TEST(Textart, SauceFlagsAndFontOfEachFormat) {
   Record r = filled('x', 0x1F);
   set_cell(&r, 3, 3, 'B', 0x9E);  // a blinking cell
@@ -239,7 +240,8 @@ TEST(Textart, SauceFlagsAndFontOfEachFormat) {
     EXPECT_EQ(sauce.substr(106), c.font) << what;
     if (c.out == export_xbin) {
       EXPECT_EQ(static_cast<uint8_t>(file[10]), c.ice ? 0x08 : 0x00) << what;  // non-blink only
-      EXPECT_EQ(sauce.substr(96, 8), std::string(8, '\0')) << what;            // TInfo1-4
+      // TInfo1 and TInfo2: the width and the number of lines; 3 and 4 unused.
+      EXPECT_EQ(sauce.substr(96, 8), std::string("\x50\0\x19\0\0\0\0\0", 8)) << what;
     }
   }
   // XBin files written with the SAUCE flags and font of binary text still

@@ -86,6 +86,8 @@ std::string xbin_of(const std::vector<Record>& records, const ExportOptions& o) 
   Sauce s = sauce_for(records[0], o);
   s.file_size = static_cast<uint32_t>(out.size());
   s.data_type = kSauceXBin;
+  s.tinfo[0] = kCols;  // the picture's width and height, as the header has them
+  s.tinfo[1] = static_cast<uint16_t>(height);
   // XBin keeps its font and its iCE flag in its own header: the SAUCE's
   // flags and font name stay zero.
   s.flags = 0;
