@@ -108,17 +108,20 @@ static std::string emulated_time_text() {
 }
 
 void HeadlessBackend::wait_input() {
-  if (deliver_due(true)) return;
-  if (script_.empty())
-    throw KeyScriptExhausted(
-        "the program waits for input, but the key script is exhausted (emulated time " +
-        emulated_time_text() + ")");
-  advance_emulated_to(script_.front().key.release_ns);
-  deliver_due(true);
+  // Through poll_keys(), which a test's backend may take over, one event at
+  // a time.
+  one_event_ = true;
+  try {
+    poll_keys(true);
+  } catch (...) {
+    one_event_ = false;
+    throw;
+  }
+  one_event_ = false;
 }
 
 void HeadlessBackend::poll_keys(bool block) {
-  deliver_due();
+  if (deliver_due(one_event_) && one_event_) return;
   if (keys_buffered() > 0) return;
   if (block) {
     if (script_.empty())
@@ -127,7 +130,7 @@ void HeadlessBackend::poll_keys(bool block) {
           "(emulated time " +
           emulated_time_text() + ")");
     advance_emulated_to(script_.front().key.release_ns);
-    deliver_due();
+    deliver_due(one_event_);
     return;
   }
   if (script_.empty()) {

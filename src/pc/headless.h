@@ -90,6 +90,7 @@ class HeadlessBackend : public Backend {
   // paste, and before one while keys are waiting. True when it delivered.
   bool deliver_due(bool one_event = false);
   std::deque<Item> script_;
+  bool one_event_ = false;  // waiting in wait_input()
   bool clipboard_ = false;
   std::vector<std::string> copied_;
   double start_of_day_ = 12 * 3600.0;
