@@ -26,6 +26,10 @@ struct Driver {
   ButtonCounts counts[kButtons];
   bool event_pending = false;
   uint64_t changes = 0;
+  // The host tells where its mouse is only once it is used; until then
+  // (or until the program places it) no pointer is drawn, rather than one
+  // in the middle of the screen that the real mouse is not at.
+  bool placed = false;
 };
 
 Driver& d() {
@@ -126,6 +130,7 @@ void mouse_set_position(int x, int y) {
   if (!installed()) return;
   d().x = x;
   d().y = y;
+  d().placed = true;
   clamp_position();
 }
 
@@ -193,6 +198,7 @@ void mouse_host_report(int row, int col, int buttons) {
     }
   }
   m.buttons = buttons;
+  m.placed = true;
   if (changed) {
     m.event_pending = true;
     ++m.changes;
@@ -204,7 +210,7 @@ bool mouse_event_pending() { return mouse_in_use() && d().event_pending; }
 uint64_t mouse_change_count() { return d().changes; }
 
 bool mouse_pointer_cell(int* row, int* col) {
-  if (!mouse_in_use() || d().show_counter < 0) return false;
+  if (!mouse_in_use() || d().show_counter < 0 || !d().placed) return false;
   fill(row, d().y / kMouseUnitsPerCell);
   fill(col, d().x / kMouseUnitsPerCell);
   return true;

@@ -91,7 +91,9 @@ bool mouse_event_pending();
 /// Counts every such change; a backend that waits for one compares it.
 uint64_t mouse_change_count();
 
-/// Whether the pointer is shown, and in which 0-based cell.
+/// Whether the pointer is shown, and in which 0-based cell. It is drawn only
+/// once its place is known: from the host's first report, or from
+/// mouse_set_position().
 bool mouse_pointer_cell(int* row, int* col);
 /// Draws the pointer, if shown, into a copy of the displayed screen (4000
 /// bytes in video-memory layout).
