@@ -67,9 +67,9 @@ bool clipboard_available() { return host().clipboard_available(); }
 
 bool clipboard_copy(const std::string& utf8) { return host().clipboard_copy(utf8); }
 
-void wait_input() {
-  if (bios_key_waiting() || anything_waiting()) return;
+int wait_input() {
   while (!anything_waiting()) host().wait_input();
+  return keys_buffered() > 0 ? 1 : mouse_event_pending() ? 2 : 3;
 }
 
 }  // namespace vemra::pc

@@ -42,8 +42,9 @@ bool clipboard_copy(const std::string& utf8);
 
 /// Waits until a key is in the keyboard buffer, the mouse has done
 /// something the program has not asked about yet (mouse_event_pending()),
-/// or a paste is waiting; returns at once when one of them is there.
-void wait_input();
+/// or a paste is waiting; returns at once when one of them is there. Says
+/// which came first of those there: 1 a key, 2 the mouse, 3 a paste.
+int wait_input();
 
 // ---- the host's side ---------------------------------------------------
 

@@ -132,14 +132,14 @@ bool poll_mouse(MouseEvent* mouse) {
 void wait_event(InputEvent* event) {
   for (;;) {
     *event = InputEvent{};
-    pc::wait_input();
-    if (pc::bios_key_waiting()) {
+    int waiting = pc::wait_input();
+    if (waiting == 1) {
       event->kind = kInputKey;
       event->character = get_key(&event->scan);
-    } else if (poll_mouse(&event->mouse)) {
+    } else if (waiting == 2 && poll_mouse(&event->mouse)) {
       event->kind = kInputMouse;
       return;
-    } else if (pc::paste_waiting()) {
+    } else if (waiting == 3 && pc::paste_waiting()) {
       event->kind = kInputPaste;
     } else {
       continue;

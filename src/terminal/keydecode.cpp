@@ -525,6 +525,7 @@ size_t PasteReader::feed(const uint8_t* bytes, size_t length) {
 }
 
 void PasteReader::finish() {
+  if (done_) return;
   for (size_t k = 0; k < matched_; ++k) add(kPasteEnd[k]);
   matched_ = 0;
   done_ = true;
