@@ -87,12 +87,12 @@ bool HeadlessBackend::deliver_due(bool one_event) {
         mouse_host_report(item.row - 1, item.col - 1, item.buttons);
       else
         host_paste(item.text, item.dropped);
-      bool was_mouse = item.kind == Item::a_mouse;
+      bool held = item.kind == Item::a_mouse && item.buttons != 0;
       script_.pop_front();
       delivered = true;
-      // The mouse reports that follow one another (a click: press and
-      // release) come as one event.
-      if (one_event && !(was_mouse && !script_.empty() && script_.front().kind == Item::a_mouse))
+      // A press and the reports after it up to the release (a click, a
+      // drag) come as one event.
+      if (one_event && !(held && !script_.empty() && script_.front().kind == Item::a_mouse))
         break;
       continue;
     }

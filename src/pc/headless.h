@@ -59,8 +59,9 @@ class HeadlessBackend : public Backend {
   // also call itself). The mouse is at 1-based cell (row, col) with the
   // buttons (kMouse*Bit) held; a click is a press and a release there.
   // While the program waits with wait_input(), each of these is delivered
-  // on its own, after the keys before it have been read and before the keys
-  // after it, so a script plays in its order.
+  // on its own (a press with the reports after it up to its release as one),
+  // after the keys before it have been read and before the keys after it,
+  // so a script plays in its order.
   void add_mouse(int row, int col, int buttons, uint64_t release_ns = 0);
   void add_click(int row, int col, int button_bit = kMouseLeftBit);
   void add_paste(const std::string& text, size_t dropped = 0, uint64_t release_ns = 0);
