@@ -23,19 +23,17 @@ constexpr int kMouseUnitsPerCell = 8;  ///< Driver units in one text cell, eithe
 constexpr int kMouseMaxX = 639;        ///< Right edge of the virtual screen in text mode.
 constexpr int kMouseMaxY = 199;        ///< Bottom edge of the virtual screen in text mode.
 
-/// Button bits of the button state (fn 3, 5, 6).
-constexpr int kMouseLeftBit = 1;
-constexpr int kMouseRightBit = 2;
-constexpr int kMouseMiddleBit = 4;
-/// Button numbers of the press and release services (fn 5, 6).
-constexpr int kMouseLeft = 0;
-constexpr int kMouseRight = 1;
-constexpr int kMouseMiddle = 2;
+constexpr int kMouseLeftBit = 1;    ///< The left button in a button state (fn 3, 5, 6).
+constexpr int kMouseRightBit = 2;   ///< The right button in a button state.
+constexpr int kMouseMiddleBit = 4;  ///< The middle button in a button state.
+constexpr int kMouseLeft = 0;       ///< The left button's number (fn 5, 6).
+constexpr int kMouseRight = 1;      ///< The right button's number.
+constexpr int kMouseMiddle = 2;     ///< The middle button's number.
 
 /// The driver's default text pointer: cell word AND screen mask, XOR cursor
 /// mask; the character stays, the attribute's colours are inverted.
 constexpr uint16_t kMouseScreenMask = 0x77FF;
-constexpr uint16_t kMouseCursorMask = 0x7700;
+constexpr uint16_t kMouseCursorMask = 0x7700;  ///< See kMouseScreenMask.
 
 /// fn 0: resets the driver (pointer hidden, show counter -1, pointer in the
 /// middle of the screen, limits the whole screen, counts cleared, default
@@ -79,6 +77,7 @@ void mouse_set_text_pointer(uint16_t screen_mask, uint16_t cursor_mask);
 /// The backend says whether the host has a mouse the driver can use (at
 /// start-up, before the program runs). Off at power-on.
 void mouse_set_host_present(bool present);
+/// What the backend said: whether the host has a mouse.
 bool mouse_host_present();
 /// The host's mouse is at 0-based cell (row, col) with these buttons held
 /// (kMouse*Bit): moves the pointer (within the limits) and counts every

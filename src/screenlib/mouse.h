@@ -14,22 +14,22 @@
 
 namespace vemra {
 
-/// Button bits of MouseEvent::buttons, pressed and released.
-constexpr int16_t kMouseLeftButton = 1;
-constexpr int16_t kMouseRightButton = 2;
-constexpr int16_t kMouseMiddleButton = 4;
+constexpr int16_t kMouseLeftButton = 1;    ///< The left button in MouseEvent's button bits.
+constexpr int16_t kMouseRightButton = 2;   ///< The right button.
+constexpr int16_t kMouseMiddleButton = 4;  ///< The middle button.
 
 /// What the mouse did since the program last looked, as wait_event() gives
 /// it.
 struct MouseEvent {
-  int16_t row, col;      ///< where the pointer is now
+  int16_t row;           ///< where the pointer is now: row
+  int16_t col;           ///< and column
   int16_t buttons;       ///< the buttons held now
   int16_t pressed;       ///< buttons pressed at least once since the last look
   int16_t released;      ///< buttons released at least once since the last look
   int16_t press_row;     ///< cell of the last press of the lowest button in pressed
   int16_t press_col;     ///< (the left one before the right, the right before the middle)
   int16_t release_row;   ///< cell of the last release of the lowest button in released
-  int16_t release_col;
+  int16_t release_col;   ///< (as press_col)
   int16_t left_presses;  ///< presses of the left button since the last look
 };
 
