@@ -212,3 +212,65 @@ TEST(MouseDecode, TheClipboardSequenceIsMadeFromTheTerminalsMs) {
 
 }  // namespace
 }  // namespace vemra::test
+
+#include "harness.h"
+#include "sample_screens.h"
+#include "terminal/render.h"
+
+namespace vemra::test {
+namespace {
+
+// Glyphs written by a frame: characters outside escape sequences and
+// controls.
+int glyphs_in(const std::string& out) {
+  int n = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto b = static_cast<unsigned char>(out[i]);
+    if (b == 0x1B && i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) ++i;
+      continue;
+    }
+    if (b >= 0x20 && (b & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+// The pointer drawn over the picture by the renderer like any cell: a move
+// sends its old cell and its new one, and only their colours and a cursor
+// move besides (two cells with both colours changed at most).
+TEST_F(PcTest, APointerMoveSendsOnlyItsOldAndNewCells) {
+  pc::mouse_set_host_present(true);
+  pc::mouse_reset(nullptr);
+  pc::mouse_show_pointer();
+  uint8_t picture[pc::kScreenBytes];
+  samples::form_screen(picture);
+  pc::Renderer renderer{pc::TerminalProfile{}};
+  pc::CursorState hidden{0, 0, 0x20, 0, false};
+  auto frame_at = [&](int row, int col) {
+    pc::mouse_host_report(row, col, 0);
+    uint8_t cells[pc::kScreenBytes];
+    std::memcpy(cells, picture, sizeof cells);
+    pc::mouse_draw_pointer(cells);
+    std::string out;
+    renderer.frame(cells, false, hidden, &out);
+    return out;
+  };
+  frame_at(11, 20);
+  for (auto [row, col] : std::vector<std::pair<int, int>>{{11, 21}, {12, 21}, {3, 60}}) {
+    std::string out = frame_at(row, col);
+    EXPECT_EQ(glyphs_in(out), 2) << row << "," << col << " " << ::testing::PrintToString(out);
+    EXPECT_LE(out.size(), 60u) << ::testing::PrintToString(out);
+  }
+  EXPECT_EQ(frame_at(3, 60), "") << "no move, nothing to send";
+  pc::mouse_hide_pointer();
+  uint8_t cells[pc::kScreenBytes];
+  std::memcpy(cells, picture, sizeof cells);
+  pc::mouse_draw_pointer(cells);
+  std::string out;
+  renderer.frame(cells, false, hidden, &out);
+  EXPECT_EQ(glyphs_in(out), 1) << "hiding puts the cell back";
+}
+
+}  // namespace
+}  // namespace vemra::test
