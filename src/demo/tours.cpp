@@ -156,6 +156,7 @@ void tour_screens() {
   // The painter has no use for the pointer (yet): out of its way.
   hide_pointer();
   painter_main(4, painter_args);
+  forget_clicks();  // made in the painter, for the painter
   show_pointer();
   for (int16_t record = 1; record <= 26; ++record)
     read_screen(demo_screen_file, record, demo_image);
