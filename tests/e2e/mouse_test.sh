@@ -103,7 +103,23 @@ e2e_tmux kill-server
 for sig in TERM HUP; do
   start_recorded
   e2e_demo_to_menu
-  [ "$sig" = HUP ] && { e2e_send d; e2e_send Space; e2e_wait_for "Enter the full name."; }
+  if [ "$sig" = HUP ]; then
+    e2e_send d; e2e_send Space; e2e_wait_for "Enter the full name."
+  else
+    # A stop gives the mouse back before the program stops, and takes it
+    # again when it goes on. (Here the program may not really stop: a
+    # process group without a shell's job control is not stopped by the
+    # kernel; it leaves and takes the terminal all the same.)
+    offs="$(count $'\e[?1002l')" ons="$(count $'\e[?1002h')"
+    kill -TSTP "$(program_pid)"
+    for ((i = 0; i < 100; i++)); do [ "$(count $'\e[?1002l')" -gt "$offs" ] && break; sleep 0.05; done
+    [ "$(count $'\e[?1002l')" -gt "$offs" ] || e2e_fail "a stop did not turn the mouse off"
+    kill -CONT "$(program_pid)"
+    for ((i = 0; i < 100; i++)); do [ "$(count $'\e[?1002h')" -gt "$ons" ] && break; sleep 0.05; done
+    [ "$(count $'\e[?1002h')" -gt "$ons" ] || e2e_fail "the mouse is not on again after the stop"
+    [ "$(flags)" = 11 ] || e2e_fail "the mouse is not on after the stop ($(flags))"
+    e2e_wait_for "Main menu"
+  fi
   kill -"$sig" "$(program_pid)"
   status="$(e2e_wait_exit)"
   [ "$status" = "$((128 + $(kill -l "$sig")))" ] || e2e_fail "SIG$sig: status $status"
