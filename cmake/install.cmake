@@ -43,8 +43,10 @@ add_library(vemra::vemra ALIAS vemra_lib)
 # public header may include only other public headers.
 set(VEMRA_PUBLIC_HEADERS
   pc/pc.h=platform/pc.h terminal/host.h=platform/host.h pc/cp437.h=platform/cp437.h
+  pc/mouse.h=platform/mouse.h pc/clipboard.h=platform/clipboard.h
   screenlib/video.h screenlib/screenfile.h screenlib/region.h screenlib/keys.h
-  screenlib/field.h screenlib/number.h screenlib/shell.h screenlib/strings.h)
+  screenlib/field.h screenlib/number.h screenlib/shell.h screenlib/strings.h
+  screenlib/mouse.h screenlib/clipboard.h)
 set(public_sources)
 foreach(entry ${VEMRA_PUBLIC_HEADERS})
   string(REPLACE "=" ";" pair "${entry}")

@@ -56,6 +56,59 @@ std::vector<PcKey> decode_in_reads(const uint8_t* p, size_t n, size_t chunk) {
   return keys;
 }
 
+// Keys, mouse reports and pastes, written out so that two decodings can be
+// compared: whole, or in reads of `chunk` bytes. Pastes are kept to a small
+// limit here so that the bound is crossed often.
+constexpr size_t kFuzzPasteLimit = 64;
+
+std::string items_text(const std::vector<vemra::pc::InputItem>& items) {
+  std::string out;
+  for (const auto& item : items) {
+    switch (item.kind) {
+      case vemra::pc::InputItem::a_key:
+        out += 'k';
+        out += static_cast<char>(item.key.character);
+        out += static_cast<char>(item.key.scan);
+        break;
+      case vemra::pc::InputItem::a_mouse: {
+        const auto& m = item.mouse;
+        check(m.row >= 1 && m.row <= vemra::pc::kMouseCoordinateLimit);
+        check(m.col >= 1 && m.col <= vemra::pc::kMouseCoordinateLimit);
+        out += 'm' + std::to_string(m.button) + ',' + std::to_string(m.release) + ',' +
+               std::to_string(m.motion) + ',' + std::to_string(m.mods) + ',' +
+               std::to_string(m.row) + ',' + std::to_string(m.col) + ';';
+        break;
+      }
+      case vemra::pc::InputItem::a_paste:
+        check(item.text.size() <= kFuzzPasteLimit);
+        out += 'p' + std::to_string(item.text.size() + item.dropped) + ':' + item.text + ';';
+        break;
+    }
+  }
+  return out;
+}
+
+std::string decode_items(const uint8_t* p, size_t n, size_t chunk) {
+  vemra::pc::InputDecoder decoder(kFuzzPasteLimit);
+  std::vector<vemra::pc::InputItem> items;
+  std::string pending;
+  for (size_t pos = 0; pos < n; pos += chunk) {
+    pending.append(reinterpret_cast<const char*>(p + pos), std::min(chunk, n - pos));
+    size_t used = decoder.decode(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(),
+                                 false, &items);
+    check(used <= pending.size());
+    pending.erase(0, used);
+    check(pending.size() < kLongestWait);
+  }
+  size_t used = decoder.decode(reinterpret_cast<const uint8_t*>(pending.data()), pending.size(),
+                               true, &items);
+  check(decoder.in_paste() ? used <= pending.size() : used == pending.size());
+  // The rest of a paste that never closed: what it held is text.
+  decoder.finish_paste(&items);
+  check(!decoder.in_paste());
+  return items_text(items);
+}
+
 // The decoder's stack must not grow with its input: a flood of this size
 // fills a stack of this size with the frames of a decoder that takes a call
 // per byte, as no call frame is smaller than its return address and frame
@@ -133,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<PcKey> once = decode_whole(data, size, SIZE_MAX);
   check(decode_whole(data, size, 1 + data[0] % 4) == once);
   check(decode_in_reads(data, size, 1 + data[size - 1] % 64) == once);
+  // With mouse reports and pastes: the same however the reads cut them.
+  check(decode_items(data, size, size) == decode_items(data, size, 1 + data[0] % 7));
 
   // The flood is made of short inputs: a run of one byte or of the start of
   // one sequence, after a lead-in for eight bytes or fewer (a run of

@@ -61,6 +61,19 @@ int16_t edit_field(int16_t number) {
                      f.col, f.length, kPromptFg, kPromptBg, kFieldFg, kFieldBg, kFill, f.mask);
 }
 
+// The field (1-9) whose cells hold row, column; 0 for none.
+int16_t field_at(int16_t row, int16_t col) {
+  for (int16_t number = 1; number <= 9; ++number) {
+    if (number == 7) {
+      if (row == kAmountRow && col > kAmountCol - kAmountLength && col <= kAmountCol) return 7;
+      continue;
+    }
+    TextField f = text_field(number);
+    if (row == f.row && col >= f.col && col < f.col + f.length) return number;
+  }
+  return 0;
+}
+
 // Puts what the record holds into every field of the form, drawn as the
 // field routines draw it, so that a second visit shows the earlier entries
 // at once rather than one by one as the cursor reaches them.
@@ -103,10 +116,19 @@ int16_t data_entry_demo() {
   show_stored_values();
 
   field_no = 1;
+  // A click in another field moves there, as the keys move between fields.
+  set_field_clicks(1);
   for (;;) {
     if (field_no < 1) field_no = 9;
     if (field_no > 9) field_no = 1;
-    last_key = static_cast<int16_t>(edit_field(field_no) & 0xFF);
+    int16_t ended = edit_field(field_no);
+    if (ended == kFieldClicked) {
+      int16_t row, col;
+      last_field_click(&row, &col);
+      if (int16_t clicked = field_at(row, col)) field_no = clicked;
+      continue;
+    }
+    last_key = static_cast<int16_t>(ended & 0xFF);
     if (last_key == pc::kScanUp)
       --field_no;
     else
@@ -114,6 +136,7 @@ int16_t data_entry_demo() {
     if (last_key == pc::kScanF10 || last_key == pc::kCharEscape) break;
   }
 
+  set_field_clicks(0);
   read_screen(demo_screen_file, 26, demo_image);
   return wait_key();
 }

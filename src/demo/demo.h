@@ -23,6 +23,11 @@ void start_up_dialogue();
 // One key; 0 for ESC, otherwise the code (or scan code of an extended key)
 // as a signed 8-bit value.
 int16_t wait_key();
+// A key as get_key() reads it, or a left click, which counts as Enter (13,
+// scan 28); the rest of what the mouse does is ignored.
+int16_t get_key_or_click(int16_t* scan);
+// Forgets what the mouse did so far (clicks made while nothing asked).
+void forget_clicks();
 
 // ---- title (title.cpp) -----------------------------------------------------
 void title_sequence();

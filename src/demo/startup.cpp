@@ -6,6 +6,7 @@
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
+#include "screenlib/mouse.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
 
@@ -38,14 +39,56 @@ void read_answer(char first, char second) {
   pc::con_put_char(last_key);
 }
 
+// A key of the menu; a left click on an item instead puts the item (odd
+// 1-11) into *clicked and gives 0. Clicks elsewhere do nothing.
+int16_t menu_key(int16_t* clicked) {
+  *clicked = 0;
+  if (!mouse_installed()) return get_key(&scan_code);
+  for (;;) {
+    InputEvent e;
+    wait_event(&e);
+    if (e.kind == kInputKey) {
+      scan_code = e.scan;
+      return e.character;
+    }
+    if (e.kind != kInputMouse || !(e.mouse.pressed & kMouseLeftButton)) continue;
+    int16_t row = e.mouse.press_row, col = e.mouse.press_col;
+    if (row >= 8 && row <= 18 && row % 2 == 0 && col >= 28 && col <= 51) {
+      *clicked = static_cast<int16_t>(row - 7);
+      return 0;
+    }
+  }
+}
+
 void set_painter_arg(int slot, const char* text) {
   std::snprintf(painter_args[slot], sizeof painter_arg_text[slot], "%s", text);
 }
 
 }  // namespace
 
+int16_t get_key_or_click(int16_t* scan) {
+  if (!mouse_installed()) return get_key(scan);
+  for (;;) {
+    InputEvent e;
+    wait_event(&e);
+    if (e.kind == kInputKey) {
+      *scan = e.scan;
+      return e.character;
+    }
+    if (e.kind == kInputMouse && (e.mouse.pressed & kMouseLeftButton)) {
+      *scan = pc::kScanEnter;
+      return pc::kCharEnter;
+    }
+  }
+}
+
+void forget_clicks() {
+  MouseEvent ignored;
+  poll_mouse(&ignored);
+}
+
 int16_t wait_key() {
-  int16_t key = get_key(&scan_code);
+  int16_t key = get_key_or_click(&scan_code);
   if (key == 0) key = scan_code;
   if (key == pc::kCharEscape) return 0;
   return static_cast<int16_t>(static_cast<int8_t>(key & 0xFF));
@@ -97,7 +140,12 @@ void main_menu() {
       const int16_t row = static_cast<int16_t>(menu_item + 7);
       paint_region(row, 28, row, 51, 0, bar_background, bar_keep_mask);
 
-      last_key = static_cast<int16_t>(upper_letter(get_key(&scan_code)) & 0xFF);
+      int16_t clicked = 0;
+      last_key = static_cast<int16_t>(upper_letter(menu_key(&clicked)) & 0xFF);
+      if (clicked != 0) {
+        menu_item = clicked;
+        break;
+      }
       if (last_key != 0 && std::strchr("SVDTME", last_key) != nullptr) {
         menu_item = 0;
         selection = last_key;
@@ -126,7 +174,11 @@ void main_menu() {
 }
 
 void demo_main() {
+  // The mouse, where there is one, from the start: the pointer shows once
+  // the questions are answered.
+  mouse_init();
   start_up_dialogue();
+  show_pointer();
   title_sequence();
   main_menu();
 }

@@ -5,6 +5,7 @@
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
+#include "screenlib/mouse.h"
 #include "screenlib/region.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/video.h"
@@ -26,7 +27,7 @@ void page_through() {
   do {
     if (page < 14) page = 14;
     read_screen(demo_screen_file, page, demo_image);
-    last_key = static_cast<int16_t>(get_key(&scan_code) & 0xFF);
+    last_key = static_cast<int16_t>(get_key_or_click(&scan_code) & 0xFF);
     if (last_key == pc::kCharEscape) exit_sequence();
     if (scan_code == pc::kScanPgUp) page = static_cast<int16_t>(page - 2);
     ++page;
@@ -152,10 +153,14 @@ void tour_screens() {
   page_through();
   read_screen(demo_screen_file, 13, demo_image);
   if (wait_key() == 0) return;
+  // The painter has no use for the pointer (yet): out of its way.
+  hide_pointer();
   painter_main(4, painter_args);
   // The painter may have left bright backgrounds on (Alt-V): the
   // demonstration's own screens blink as they were drawn to.
   set_bright_backgrounds(0);
+  forget_clicks();  // made in the painter, for the painter
+  show_pointer();
   for (int16_t record = 1; record <= 26; ++record)
     read_screen(demo_screen_file, record, demo_image);
 }

@@ -16,10 +16,15 @@ namespace vemra::pc {
 enum class Pace { original, fast };
 enum class Palette { cga, terminal16 };
 
+enum class MouseSetting { automatic, on, off };
+
 struct Settings {
   bool monochrome = false;         // VEMRA_ADAPTER=mono
   Pace pace = Pace::original;      // VEMRA_PACE=fast
   Palette palette = Palette::cga;  // VEMRA_PALETTE=terminal
+  // VEMRA_MOUSE: the terminal's mouse where it has one (auto), always
+  // (on), never (off).
+  MouseSetting mouse = MouseSetting::automatic;
 };
 // False, with a message that names the variable and the values it takes,
 // when one is set to anything else.
@@ -49,6 +54,17 @@ class Backend {
   virtual int run_interpreter(const char* program) = 0;
 
   [[noreturn]] virtual void exit_program(int status) = 0;
+
+  // The program waits for any input (clipboard.h's wait_input()): deliver
+  // what has arrived (keys, mouse reports, a paste) and, when there is
+  // nothing, wait until something comes. A backend without a mouse or
+  // pastes waits for a key.
+  virtual void wait_input() { poll_keys(true); }
+
+  // The desktop's clipboard: whether text can go there, and copying it
+  // (false, writing nothing, where it cannot).
+  virtual bool clipboard_available() { return false; }
+  virtual bool clipboard_copy(const std::string&) { return false; }
 
   // One character of console output (code page 437), written into video
   // memory by the machine as well. A backend that has no screen to show

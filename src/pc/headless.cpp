@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "pc/clipboard.h"
 #include "pc/cp437.h"
+#include "pc/mouse.h"
 #include "pc/pc_internal.h"
 
 extern char** environ;
@@ -25,8 +27,44 @@ KeyScriptExhausted::KeyScriptExhausted(const std::string& what) : std::runtime_e
 HeadlessBackend::HeadlessBackend() = default;
 
 void HeadlessBackend::add_key(uint8_t character, uint8_t scan, uint64_t release_ns) {
-  script_.push_back({character, scan, release_ns});
+  Item item;
+  item.kind = Item::a_key;
+  item.key = {character, scan, release_ns};
+  script_.push_back(item);
   exhausted_seen_ = false;
+}
+
+void HeadlessBackend::add_mouse(int row, int col, int buttons, uint64_t release_ns) {
+  mouse_set_host_present(true);
+  Item item;
+  item.kind = Item::a_mouse;
+  item.key = {0, 0, release_ns};
+  item.row = row;
+  item.col = col;
+  item.buttons = buttons;
+  script_.push_back(item);
+  exhausted_seen_ = false;
+}
+
+void HeadlessBackend::add_click(int row, int col, int button_bit) {
+  add_mouse(row, col, button_bit);
+  add_mouse(row, col, 0);
+}
+
+void HeadlessBackend::add_paste(const std::string& text, size_t dropped, uint64_t release_ns) {
+  Item item;
+  item.kind = Item::a_paste;
+  item.key = {0, 0, release_ns};
+  item.text = text;
+  item.dropped = dropped;
+  script_.push_back(item);
+  exhausted_seen_ = false;
+}
+
+bool HeadlessBackend::clipboard_copy(const std::string& utf8) {
+  if (!clipboard_) return false;
+  copied_.push_back(utf8);
+  return true;
 }
 
 void HeadlessBackend::add_keys(const std::vector<ScriptedKey>& keys) {
@@ -37,12 +75,35 @@ void HeadlessBackend::type_text(const std::string& text, uint64_t release_ns) {
   for (unsigned char c : text) add_key(c, us_scan_code(c), release_ns);
 }
 
-void HeadlessBackend::deliver_due() {
-  while (!script_.empty() && script_.front().release_ns <= emulated_ns()) {
-    push_key(script_.front().character, script_.front().scan);
+bool HeadlessBackend::deliver_due(bool one_event) {
+  bool delivered = false;
+  while (!script_.empty() && script_.front().key.release_ns <= emulated_ns()) {
+    const Item& item = script_.front();
+    if (item.kind == Item::a_key) {
+      push_key(item.key.character, item.key.scan);
+    } else {
+      if (one_event && keys_buffered() > 0) break;
+      if (item.kind == Item::a_mouse)
+        mouse_host_report(item.row - 1, item.col - 1, item.buttons);
+      else
+        host_paste(item.text, item.dropped);
+      bool held = item.kind == Item::a_mouse && item.buttons != 0;
+      script_.pop_front();
+      delivered = true;
+      // A press and the reports after it up to the release (a click, a
+      // drag) come as one event.
+      if (one_event && !(held && !script_.empty() && script_.front().kind == Item::a_mouse))
+        break;
+      continue;
+    }
     script_.pop_front();
+    delivered = true;
+    // Keys come before the event that follows them, one event at a time.
+    if (one_event && !script_.empty() && script_.front().kind != Item::a_key) break;
   }
+  return delivered;
 }
+
 
 static std::string emulated_time_text() {
   char buf[64];
@@ -50,8 +111,21 @@ static std::string emulated_time_text() {
   return buf;
 }
 
+void HeadlessBackend::wait_input() {
+  // Through poll_keys(), which a test's backend may take over, one event at
+  // a time.
+  one_event_ = true;
+  try {
+    poll_keys(true);
+  } catch (...) {
+    one_event_ = false;
+    throw;
+  }
+  one_event_ = false;
+}
+
 void HeadlessBackend::poll_keys(bool block) {
-  deliver_due();
+  if (deliver_due(one_event_) && one_event_) return;
   if (keys_buffered() > 0) return;
   if (block) {
     if (script_.empty())
@@ -59,8 +133,8 @@ void HeadlessBackend::poll_keys(bool block) {
           "the program waits for a key, but the key script is exhausted "
           "(emulated time " +
           emulated_time_text() + ")");
-    advance_emulated_to(script_.front().release_ns);
-    deliver_due();
+    advance_emulated_to(script_.front().key.release_ns);
+    deliver_due(one_event_);
     return;
   }
   if (script_.empty()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/backend.h"
+#include "pc/mouse.h"
 #include "pc/pc_codes.h"
 
 namespace vemra::pc {
@@ -38,6 +39,9 @@ class HeadlessBackend : public Backend {
   HeadlessBackend();
 
   void poll_keys(bool block) override;
+  void wait_input() override;
+  bool clipboard_available() override { return clipboard_; }
+  bool clipboard_copy(const std::string& utf8) override;
   void charge(uint64_t ns) override;
   double seconds_since_midnight() override;
   int run_interpreter(const char* program) override;
@@ -50,6 +54,22 @@ class HeadlessBackend : public Backend {
   void type_text(const std::string& text, uint64_t release_ns = 0);
   size_t keys_left() const { return script_.size(); }
 
+  // Mouse and paste, in the same script as the keys. The host has a mouse
+  // from the first of these on (mouse_set_host_present(), which a test may
+  // also call itself). The mouse is at 1-based cell (row, col) with the
+  // buttons (kMouse*Bit) held; a click is a press and a release there.
+  // While the program waits with wait_input(), each of these is delivered
+  // on its own (a press with the reports after it up to its release as one),
+  // after the keys before it have been read and before the keys after it,
+  // so a script plays in its order.
+  void add_mouse(int row, int col, int buttons, uint64_t release_ns = 0);
+  void add_click(int row, int col, int button_bit = kMouseLeftBit);
+  void add_paste(const std::string& text, size_t dropped = 0, uint64_t release_ns = 0);
+
+  // The clipboard: off unless a test turns it on; what was copied.
+  void set_clipboard(bool available) { clipboard_ = available; }
+  const std::vector<std::string>& copied() const { return copied_; }
+
   // Clock: the time of day at power-on, in seconds since midnight.
   void set_time_of_day(double seconds) { start_of_day_ = seconds; }
   // How long the program may poll with an empty script before the test is
@@ -60,8 +80,20 @@ class HeadlessBackend : public Backend {
   const std::vector<std::string>& commands_run() const { return commands_; }
 
  private:
-  void deliver_due();
-  std::deque<ScriptedKey> script_;
+  struct Item {
+    enum Kind { a_key, a_mouse, a_paste } kind = a_key;
+    ScriptedKey key{0, 0, 0};
+    int row = 0, col = 0, buttons = 0;
+    std::string text;
+    size_t dropped = 0;
+  };
+  // Delivers what is due; with one_event, stops after a mouse report or a
+  // paste, and before one while keys are waiting. True when it delivered.
+  bool deliver_due(bool one_event = false);
+  std::deque<Item> script_;
+  bool one_event_ = false;  // waiting in wait_input()
+  bool clipboard_ = false;
+  std::vector<std::string> copied_;
   double start_of_day_ = 12 * 3600.0;
   uint64_t idle_limit_ns_ = 3600ull * 1000000000ull;
   uint64_t exhausted_since_ns_ = 0;

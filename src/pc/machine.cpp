@@ -11,6 +11,8 @@
 #include <string>
 
 #include "pc/backend.h"
+#include "pc/clipboard.h"
+#include "pc/mouse.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "pc/pc_internal.h"
@@ -131,6 +133,8 @@ void set_power_on_state() {
   mm.toggle_retrace = false;
   mm.drive = 3;
   mm.counters = Counters{};
+  mouse_power_on();
+  paste_power_on();
 }
 
 }  // namespace
@@ -177,10 +181,14 @@ bool read_settings(Settings* settings, std::string* error) {
   static const Choice<Pace> kPaces[] = {{Pace::original, {"original"}}, {Pace::fast, {"fast"}}};
   static const Choice<Palette> kPalettes[] = {{Palette::cga, {"cga"}},
                                               {Palette::terminal16, {"terminal", "16"}}};
+  static const Choice<MouseSetting> kMice[] = {{MouseSetting::automatic, {"auto"}},
+                                               {MouseSetting::on, {"on", "yes", "1"}},
+                                               {MouseSetting::off, {"off", "no", "0"}}};
   Settings s;
   if (!read_setting("VEMRA_ADAPTER", kAdapters, &s.monochrome, error) ||
       !read_setting("VEMRA_PACE", kPaces, &s.pace, error) ||
-      !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error))
+      !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error) ||
+      !read_setting("VEMRA_MOUSE", kMice, &s.mouse, error))
     return false;
   *settings = s;
   return true;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/clipboard.h"
 #include "pc/pc_codes.h"
+#include "screenlib/clipboard.h"
+#include "screenlib/field_input.h"
 #include "screenlib/keys.h"
 #include "screenlib/shell.h"
 #include "screenlib/strings.h"
@@ -204,6 +207,28 @@ struct Field {
     value[pos - 1] = static_cast<char>(c);
     ++pos;
   }
+
+  // A left click in the field: the cursor to the position clicked.
+  bool click(int16_t click_row, int16_t click_col) {
+    if (click_row != row || click_col < column || click_col >= column + length) return false;
+    go(static_cast<int16_t>(click_col - column + 1));
+    return true;
+  }
+
+  // A paste typed in from the cursor: one line, as far as the field goes.
+  void paste(const std::string& utf8) {
+    std::string text;
+    paste_to_cp437(utf8, &text);
+    for (char ch : text) {
+      auto c = static_cast<unsigned char>(ch);
+      if (c == '\r' || c == '\n' || pos > length) break;
+      if (c == '\t') c = ' ';
+      if (c < 32) continue;
+      type(c);
+      while (pos <= length && literal(pos)) ++pos;
+    }
+    go(pos);
+  }
 };
 
 }  // namespace
@@ -240,6 +265,10 @@ int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_
   if (!f.is_private) put_text(value, field_fg, field_bg);
   f.go(1);
 
+  // Pastes come as pastes while the field edits, so that nothing in one
+  // can end the input.
+  bool pastes_before = pc::paste_mode_on();
+  pc::paste_mode(true);
   int16_t key = 0;
   int16_t result = 0;
   bool done = false;
@@ -247,8 +276,22 @@ int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_
     if (f.literal(f.pos)) {
       f.go(static_cast<int16_t>(f.pos + 1));
     } else {
-      int16_t scan = 0;
-      key = get_key(&scan);
+      detail::FieldInput in;
+      detail::read_field_input(&in);
+      if (in.kind == detail::FieldInput::paste) {
+        f.paste(in.text);
+        continue;
+      }
+      if (in.kind == detail::FieldInput::click) {
+        if (!f.click(in.row, in.col) && detail::clicks_end_fields()) {
+          detail::note_field_click(in.row, in.col);
+          result = kFieldClicked;
+          done = true;
+        }
+        continue;
+      }
+      int16_t scan = in.scan;
+      key = in.character;
       int code = key & 0xFF;
       if (code == 0) {
         switch (scan & 0xFF) {
@@ -285,6 +328,7 @@ int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_
     }
   }
 
+  pc::paste_mode(pastes_before);
   blank_out(value, fill);
   trim_blanks_right(value);
   if (mask && *mask) {

@@ -31,9 +31,31 @@ namespace vemra {
 ///   codes of 128 and above come back negative. Alt-1 runs shell_to_dos()
 ///   and editing goes on. No errors are reported; a prompt, mask or field
 ///   longer than 80 characters is cut to 80.
+///
+/// Where the program uses the mouse (mouse_init()), a left click in the
+/// field moves the cursor to the position clicked (on to the next entry slot
+/// from a literal); a click elsewhere ends the input with kFieldClicked when
+/// the program asked for that (set_field_clicks()), and is ignored
+/// otherwise. A paste (clipboard.h) is typed into the field from the cursor
+/// as if its characters were keys, under the same mask and options, up to
+/// the field's end; the rest, and everything from its first line break on,
+/// is dropped. Characters outside code page 437 come in as "?", the
+/// characters 437 has from 128 up as themselves, and other controls count
+/// for nothing: no paste ends the input or runs a command.
 int16_t input_field(char* value, const char* options, int16_t prompt_row, int16_t prompt_col,
                     int16_t prompt_width, const char* prompt, int16_t field_row, int16_t field_col,
                     int16_t field_length, int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg,
                     int16_t field_bg, char fill, const char* mask);
+
+/// What input_field() and input_number() return when a left click outside
+/// the field ended the input (only after set_field_clicks(1));
+/// last_field_click() tells where.
+constexpr int16_t kFieldClicked = 256;
+/// Whether a left click outside a field ends its input with kFieldClicked
+/// (1) or is ignored (0, the start-up state): set by a form that lets the
+/// user move between its fields with the mouse.
+void set_field_clicks(int16_t on);
+/// The cell of the click that ended a field with kFieldClicked.
+void last_field_click(int16_t* row, int16_t* col);
 
 }  // namespace vemra

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "pc/pc_codes.h"
+#include "screenlib/field.h"
+#include "screenlib/field_input.h"
 #include "screenlib/keys.h"
 #include "screenlib/strings.h"
 #include "screenlib/video.h"
@@ -145,6 +147,26 @@ struct MoneyField {
     if (a.whole[0] == '\0') std::strcpy(a.whole, "0");
   }
 
+  // The next key; false when a left click outside the field ends the input
+  // (where the form asked for that). Other clicks and pastes count for
+  // nothing here.
+  bool next_key(int16_t* scan, int* code) {
+    for (;;) {
+      detail::FieldInput in;
+      detail::read_field_input(&in);
+      if (in.kind == detail::FieldInput::key) {
+        *scan = in.scan;
+        *code = in.character & 0xFF;
+        return true;
+      }
+      bool inside = in.row == row && in.col > right - length && in.col <= right;
+      if (in.kind == detail::FieldInput::click && !inside && detail::clicks_end_fields()) {
+        detail::note_field_click(in.row, in.col);
+        return false;
+      }
+    }
+  }
+
   // Returns the key that ends the input, or -1 when Backspace hands back to
   // the whole part.
   int16_t cents_loop() {
@@ -153,7 +175,8 @@ struct MoneyField {
       show();
       locate(row, static_cast<int16_t>(right + place - 3));
       int16_t scan = 0;
-      int code = get_key(&scan) & 0xFF;
+      int code = 0;
+      if (!next_key(&scan, &code)) return kFieldClicked;
       int ext = scan & 0xFF;
       if (code == 0 && ext == pc::kScanLeft) code = pc::kCharBackspace;
       if (code == 0) return static_cast<int16_t>(ext);
@@ -177,7 +200,8 @@ struct MoneyField {
       show();
       locate(row, static_cast<int16_t>(right - 4));
       int16_t scan = 0;
-      int code = get_key(&scan) & 0xFF;
+      int code = 0;
+      if (!next_key(&scan, &code)) return kFieldClicked;
       int ext = scan & 0xFF;
       if (code == 0 && ext == pc::kScanCtrlEnd) {
         a.clear();

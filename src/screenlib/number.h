@@ -24,8 +24,10 @@ namespace vemra {
 ///   ",", ".", "-" or a blank (the programs pass 22).
 /// @return 13 (Enter), 9 (Tab), 27 (ESC), or the scan code of the extended
 ///   key that ended the input (72 Up, 80 Down, 75 Left outside the cents,
-///   117 Ctrl-End in the cents...). No errors are reported; keys that do not
-///   apply are ignored.
+///   117 Ctrl-End in the cents...), or kFieldClicked (field.h) when a left
+///   click outside the field ended it (only after set_field_clicks(1)).
+///   No errors are reported; keys that do not apply are ignored, and so
+///   are pastes.
 int16_t input_number(double* amount, int16_t prompt_row, int16_t prompt_col, int16_t prompt_width,
                      const char* prompt, int16_t field_row, int16_t field_col, int16_t field_length,
                      int16_t prompt_fg, int16_t prompt_bg, int16_t field_fg, int16_t field_bg,

@@ -37,11 +37,70 @@ uint8_t pick(const ScanRow& row, unsigned mods) {
   return row.plain;
 }
 
-DecodeStep make_key(size_t length, uint8_t character, uint8_t scan) {
-  return {DecodeStatus::key, length, {character, scan}};
+DecodeStep step_of(DecodeStatus status, size_t length) {
+  DecodeStep s;
+  s.status = status;
+  s.length = length;
+  s.key = {0, 0};
+  s.mouse = MouseReport{};
+  return s;
 }
-DecodeStep drop(size_t length) { return {DecodeStatus::dropped, length, {0, 0}}; }
-DecodeStep need_more() { return {DecodeStatus::incomplete, 0, {0, 0}}; }
+DecodeStep make_key(size_t length, uint8_t character, uint8_t scan) {
+  DecodeStep s = step_of(DecodeStatus::key, length);
+  s.key = {character, scan};
+  return s;
+}
+DecodeStep drop(size_t length) { return step_of(DecodeStatus::dropped, length); }
+DecodeStep need_more() { return step_of(DecodeStatus::incomplete, 0); }
+
+int clamp_coordinate(long v) {
+  return v < 1 ? 1 : v > kMouseCoordinateLimit ? kMouseCoordinateLimit : static_cast<int>(v);
+}
+
+// The button byte of a report (xterm's: 0-2 the buttons, 3 none, +4 Shift,
+// +8 Alt, +16 Ctrl, +32 motion, +64 the wheel, +128 buttons 8-11).
+DecodeStep mouse_step(size_t length, long code, long col, long row, bool release) {
+  DecodeStep s = step_of(DecodeStatus::mouse, length);
+  if (code < 0) code = 0;
+  MouseReport& m = s.mouse;
+  m.mods = static_cast<uint8_t>(((code & 4) ? 1 : 0) | ((code & 8) ? 2 : 0) | ((code & 16) ? 4 : 0));
+  m.motion = code & 32;
+  m.release = release;
+  long low = code & 3;
+  if (code & 128)
+    m.button = MouseReport::other;
+  else if (code & 64)
+    m.button = low == 0 ? MouseReport::wheel_up : low == 1 ? MouseReport::wheel_down
+                                                           : MouseReport::wheel_other;
+  else
+    m.button = low == 0 ? MouseReport::left : low == 1 ? MouseReport::middle
+                                            : low == 2 ? MouseReport::right
+                                                       : MouseReport::none;
+  m.col = clamp_coordinate(col);
+  m.row = clamp_coordinate(row);
+  return s;
+}
+
+// CSI < b ; x ; y M (press, motion) or m (release); bytes[i] is the final.
+DecodeStep sgr_mouse(const uint8_t* bytes, size_t i) {
+  long v[3] = {-1, -1, -1};
+  int field = 0;
+  for (size_t k = 3; k < i; ++k) {
+    uint8_t b = bytes[k];
+    if (b >= '0' && b <= '9') {
+      if (field < 3) {
+        if (v[field] < 0) v[field] = 0;
+        if (v[field] < 1000000) v[field] = v[field] * 10 + (b - '0');
+      }
+    } else if (b == ';') {
+      ++field;
+    } else {
+      return drop(i + 1);  // not a report after all
+    }
+  }
+  if (field != 2 || v[0] < 0 || v[1] < 0 || v[2] < 0) return drop(i + 1);
+  return mouse_step(i + 1, v[0], v[1], v[2], bytes[i] == 'm');
+}
 
 DecodeStep special_key(size_t length, Special k, unsigned mods) {
   return make_key(length, 0, pick(kCursorScans[static_cast<int>(k)], mods));
@@ -268,6 +327,12 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
   uint8_t final = bytes[i];
   if (final < 0x40 || final > 0x7E) return drop(i);  // broken off by a control byte
   size_t used = i + 1;
+  if (bytes[2] == '<' && (final == 'M' || final == 'm')) return sgr_mouse(bytes, i);
+  if (i == 2 && final == 'M') {
+    // The older report: three bytes of 32 + value each, the position from 1.
+    if (length < 6) return at_end ? drop(length) : need_more();
+    return mouse_step(6, bytes[3] - 32L, bytes[4] - 32L, bytes[5] - 32L, (bytes[3] & 3) == 3);
+  }
   Params p = parse_params(bytes + 2, i - 2);
   if (p.private_marker || p.intermediate) return drop(used);  // reports, not keys
   long p0 = p.value[0], p1 = p.value[1];
@@ -312,6 +377,12 @@ DecodeStep decode_csi(const uint8_t* bytes, size_t length, bool at_end) {
         case 27:
           if (p.value[2] < 0) return drop(used);
           return coded_key(used, p.value[2], mods);
+        case 200:
+          if (p.count != 1) return drop(used);
+          return step_of(DecodeStatus::paste_begin, used);
+        case 201:
+          if (p.count != 1) return drop(used);
+          return step_of(DecodeStatus::paste_end, used);
         default: return drop(used);
       }
     }
@@ -397,6 +468,9 @@ DecodeStep decode_key(const uint8_t* bytes, size_t length, bool at_end) {
   // pair is one Alt-Esc, so no run of input, however long, is one key.
   DecodeStep rest = decode_unprefixed(bytes + 1, length - 1, at_end);
   if (rest.status == DecodeStatus::incomplete) return rest;
+  // No Alt for a report or a bracket: the Escape before it is a key.
+  if (rest.status != DecodeStatus::key && rest.status != DecodeStatus::dropped)
+    return make_key(1, kCharEscape, kScanEscape);
   rest.length += 1;
   if (rest.status == DecodeStatus::dropped) return rest;
   return with_alt(rest);
@@ -415,6 +489,99 @@ size_t decode_keys(const uint8_t* bytes, size_t length, bool at_end, std::vector
     pos += step.length;
   }
   return pos;
+}
+
+// ---- pastes ------------------------------------------------------------------
+
+namespace {
+constexpr uint8_t kPasteEnd[] = {0x1B, '[', '2', '0', '1', '~'};
+}
+
+void PasteReader::add(uint8_t b) {
+  if (text_.size() < limit_)
+    text_.push_back(static_cast<char>(b));
+  else
+    ++dropped_;
+}
+
+size_t PasteReader::feed(const uint8_t* bytes, size_t length) {
+  size_t i = 0;
+  while (i < length && !done_) {
+    uint8_t b = bytes[i++];
+    if (b == kPasteEnd[matched_]) {
+      if (++matched_ == sizeof kPasteEnd) done_ = true;
+      continue;
+    }
+    // Not the closing sequence after all: what was held is text. Only its
+    // first byte (ESC) can start it again.
+    for (size_t k = 0; k < matched_; ++k) add(kPasteEnd[k]);
+    matched_ = 0;
+    if (b == kPasteEnd[0])
+      matched_ = 1;
+    else
+      add(b);
+  }
+  return i;
+}
+
+void PasteReader::finish() {
+  if (done_) return;
+  for (size_t k = 0; k < matched_; ++k) add(kPasteEnd[k]);
+  matched_ = 0;
+  done_ = true;
+}
+
+size_t InputDecoder::decode(const uint8_t* bytes, size_t length, bool at_end,
+                            std::vector<InputItem>* items, size_t max_keys) {
+  size_t pos = 0, keys = 0;
+  while (pos < length) {
+    if (reading_paste_) {
+      pos += paste_.feed(bytes + pos, length - pos);
+      if (!paste_.done()) break;
+      finish_paste(items);
+      continue;
+    }
+    if (keys >= max_keys) break;
+    DecodeStep step = decode_key(bytes + pos, length - pos, at_end);
+    if (step.status == DecodeStatus::incomplete) break;
+    pos += step.length;
+    switch (step.status) {
+      case DecodeStatus::key: {
+        InputItem item;
+        item.key = step.key;
+        items->push_back(item);
+        ++keys;
+        break;
+      }
+      case DecodeStatus::mouse: {
+        InputItem item;
+        item.kind = InputItem::a_mouse;
+        item.mouse = step.mouse;
+        items->push_back(item);
+        break;
+      }
+      case DecodeStatus::paste_begin:
+        if (pastes_) {
+          reading_paste_ = true;
+          paste_ = PasteReader(paste_limit_);
+        }
+        break;
+      default: break;  // dropped, and a closing bracket with no paste open
+    }
+  }
+  return pos;
+}
+
+void InputDecoder::finish_paste(std::vector<InputItem>* items) {
+  if (!reading_paste_) return;
+  paste_.finish();
+  InputItem item;
+  item.kind = InputItem::a_paste;
+  item.text.swap(paste_.text());
+  item.dropped = paste_.dropped();
+  items->push_back(std::move(item));
+  reading_paste_ = false;
+  paste_ = PasteReader(0);
 }
 
 int escape_delay_ms() {

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/clipboard.h"
+#include "pc/mouse.h"
 #include "pc/pc_internal.h"
 #include "terminal/keydecode.h"
 #include "terminal/shell_launch.h"
@@ -155,6 +157,8 @@ bool TerminalBackend::start(std::string* error) {
   t.c_cc[VTIME] = 0;
 
   TerminalProfile profile = profile_from_terminfo(current_settings().palette);
+  modes_ = input_modes_from_terminfo(current_settings().mouse);
+  mouse_set_host_present(modes_.mouse);
   renderer_ = Renderer(profile);
   std::string enter = caps.enter_screen + caps.keypad_on + kKeyModesOn;
   std::string leave =
@@ -223,6 +227,9 @@ void TerminalBackend::leave_terminal() {
 void TerminalBackend::stop() {
   if (!active_) return;
   leave_terminal();
+  // Given back with the terminal: nothing turns them on again.
+  g_modes_on_len = g_modes_off_len = 0;
+  mouse_on_ = paste_on_ = false;
   active_ = false;
   if (g_active == this) g_active = nullptr;
 }
@@ -247,8 +254,12 @@ void TerminalBackend::present(bool force) {
     frame_held_ = true;  // shown when the frame falls due (wait_for_input)
     return;
   }
+  sync_modes();
   uint16_t segment = displayed_segment();
-  const uint8_t* cells = video_memory(segment);
+  // The mouse pointer is drawn over the picture, as the driver drew it.
+  uint8_t cells[kScreenBytes];
+  std::memcpy(cells, video_memory(segment), kScreenBytes);
+  mouse_draw_pointer(cells);
   CursorState cursor = cursor_state();
   bool mono = segment == kMonoSegment;
   bool blink = video_blink_enabled();
@@ -342,6 +353,7 @@ void TerminalBackend::read_input(bool timed_out) {
     }
     if (n < 0) break;
     if (pending_.empty()) pending_since_ns_ = real_ns();
+    last_input_ns_ = real_ns();
     if (late_open_) {
       late_replies_.feed(buf, static_cast<size_t>(n));
       pending_ += late_replies_.take_typed();
@@ -368,21 +380,30 @@ void TerminalBackend::read_input(bool timed_out) {
     }
     if (over) late_open_ = false;
   }
+  uint64_t now = real_ns();
+  if (decoder_.in_paste() && now - last_input_ns_ >= uint64_t{kPasteSilenceMs} * 1000000) {
+    // The paste's closing bracket never came: it ends here, and what comes
+    // later is typed again.
+    std::vector<InputItem> items;
+    decoder_.finish_paste(&items);
+    for (const InputItem& item : items) take_item(item);
+  }
   if (pending_.empty()) return;
   // Keys go to the keyboard buffer only as far as it has room; the rest of
   // the store, and what the terminal still holds beyond it, waits in order.
   // So a paste of any length is typed whole, and a flood only keeps the
-  // program busy taking keys: nothing is ever cut out of the middle.
-  int room = kKeyboardBufferKeys - keys_buffered();
-  if (room <= 0) return;
-  bool at_end = drained && (timed_out || real_ns() - pending_since_ns_ >=
+  // program busy taking keys: nothing is ever cut out of the middle. Mouse
+  // reports and the text of a paste need no room.
+  int room = std::max(0, kKeyboardBufferKeys - keys_buffered());
+  bool at_end = drained && (timed_out || now - pending_since_ns_ >=
                                              static_cast<uint64_t>(escape_delay_ms_) * 1000000);
-  std::vector<PcKey> keys;
-  size_t used = decode_keys(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(),
-                            at_end, &keys, static_cast<size_t>(room));
+  std::vector<InputItem> items;
+  decoder_.set_pastes(paste_mode_on());
+  size_t used = decoder_.decode(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size(),
+                                at_end, &items, static_cast<size_t>(room));
   pending_.erase(0, used);
-  if (!pending_.empty() && used > 0) pending_since_ns_ = real_ns();
-  for (const PcKey& k : keys) push_key(k.character, k.scan);
+  if (!pending_.empty() && used > 0) pending_since_ns_ = now;
+  for (const InputItem& item : items) take_item(item);
 }
 
 void TerminalBackend::service_events() {
@@ -524,14 +545,37 @@ void TerminalBackend::poll_keys(bool block) {
     present(false);
     return;
   }
+  block_for_input(false);
+}
+
+void TerminalBackend::wait_input() {
+  if (!active_) return;
+  service_events();
+  settle_clock();
+  read_input(false);
+  block_for_input(true);
+}
+
+void TerminalBackend::block_for_input(bool any_input) {
   present(true);
-  while (keys_buffered() == 0) {
+  auto nothing = [&] {
+    return keys_buffered() == 0 && (!any_input || (!mouse_event_pending() && !paste_waiting()));
+  };
+  while (nothing()) {
     int timeout = -1;
     if (!pending_.empty()) {
       uint64_t waited_ms = (real_ns() - pending_since_ns_) / 1000000;
       timeout = waited_ms >= static_cast<uint64_t>(escape_delay_ms_)
                     ? 0
                     : escape_delay_ms_ - static_cast<int>(waited_ms);
+    }
+    if (decoder_.in_paste()) {
+      // A paste that falls silent ends after a while, closed or not.
+      uint64_t silent_ms = (real_ns() - last_input_ns_) / 1000000;
+      int until = silent_ms >= uint64_t{kPasteSilenceMs}
+                      ? 0
+                      : kPasteSilenceMs - static_cast<int>(silent_ms) + 1;
+      if (timeout < 0 || until < timeout) timeout = until;
     }
     if (late_open_ && late_replies_.holding()) {
       // Bytes held as the start of a late reply are typed once a lone

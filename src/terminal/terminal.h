@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "pc/backend.h"
+#include "terminal/keydecode.h"
 #include "terminal/render.h"
+#include "terminal/terminal_mouse.h"
 #include "terminal/terminal_identify.h"
 
 struct pollfd;
@@ -69,6 +71,9 @@ class TerminalBackend : public Backend {
   bool start(std::string* error);
 
   void poll_keys(bool block) override;
+  void wait_input() override;
+  bool clipboard_available() override;
+  bool clipboard_copy(const std::string& utf8) override;
   void charge(uint64_t ns) override;
   double seconds_since_midnight() override;
   int run_interpreter(const char* program) override;
@@ -98,6 +103,13 @@ class TerminalBackend : public Backend {
   void wait_until_large_enough(int rows, int cols);
   void hand_keys_to_shell();
   void settle_clock(uint64_t keep_ns = 1000000000ull / 60);
+  // Blocks until a key is buffered or, with any_input, also a mouse event
+  // or a paste.
+  void block_for_input(bool any_input);
+  // Turns the terminal's mouse and paste modes on or off as the program
+  // uses them now.
+  void sync_modes();
+  void take_item(const InputItem& item);
   uint64_t real_ns() const;
 
   std::string program_;
@@ -125,6 +137,12 @@ class TerminalBackend : public Backend {
   bool last_mono_ = false;
   int term_rows_ = kRows, term_cols_ = kCols;  // the terminal's size
   uint64_t bytes_written_ = 0;
+  InputDecoder decoder_;
+  InputModes modes_;
+  bool mouse_on_ = false, paste_on_ = false;  // what the terminal has on
+  int mouse_buttons_ = 0;                     // held, as the reports said
+  uint64_t last_input_ns_ = 0;                // when bytes last came
+  int clipboard_ = -1;                        // -1: not yet known
 };
 
 }  // namespace vemra::pc

@@ -20,6 +20,10 @@ char g_enter_seq[512];
 size_t g_enter_len = 0;
 char g_leave_seq[512];
 size_t g_leave_len = 0;
+char g_modes_on_seq[64];
+size_t g_modes_on_len = 0;
+char g_modes_off_seq[64];
+size_t g_modes_off_len = 0;
 bool g_no_alternate_screen = false;       // terminfo has no smcup: one screen only
 volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t g_resized = 0;
@@ -55,6 +59,7 @@ void wake_up() {
 void leave_now() {
   if (!g_in_terminal) return;
   g_in_terminal = 0;
+  write_all_raw(g_out_fd, g_modes_off_seq, g_modes_off_len);
   write_all_raw(g_out_fd, g_leave_seq, g_leave_len);
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_saved_termios);
 }
@@ -68,6 +73,7 @@ void enter_now() {
   if (g_have_termios) tcsetattr(g_in_fd, TCSADRAIN, &g_raw_termios);
   clock_gettime(CLOCK_MONOTONIC, &g_raw_since);
   write_all_raw(g_out_fd, g_enter_seq, g_enter_len);
+  write_all_raw(g_out_fd, g_modes_on_seq, g_modes_on_len);
   g_in_terminal = 1;
 }
 

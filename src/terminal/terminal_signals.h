@@ -28,6 +28,13 @@ extern char g_enter_seq[512];
 extern size_t g_enter_len;
 extern char g_leave_seq[512];
 extern size_t g_leave_len;
+// The input modes the program has on (mouse, paste): sent after the enter
+// sequence and, turned off, before the leave sequence. Changed only with the
+// writing signals blocked.
+extern char g_modes_on_seq[64];
+extern size_t g_modes_on_len;
+extern char g_modes_off_seq[64];
+extern size_t g_modes_off_len;
 extern bool g_no_alternate_screen;           // terminfo has no smcup: one screen only
 extern volatile sig_atomic_t g_in_terminal;  // raw mode and alternate screen are on
 extern volatile sig_atomic_t g_resized;
