@@ -177,10 +177,14 @@ bool read_settings(Settings* settings, std::string* error) {
   static const Choice<Pace> kPaces[] = {{Pace::original, {"original"}}, {Pace::fast, {"fast"}}};
   static const Choice<Palette> kPalettes[] = {{Palette::cga, {"cga"}},
                                               {Palette::terminal16, {"terminal", "16"}}};
+  static const Choice<Display> kDisplays[] = {{Display::text, {"text"}},
+                                              {Display::pixels, {"pixels", "pixel"}},
+                                              {Display::automatic, {"auto"}}};
   Settings s;
   if (!read_setting("VEMRA_ADAPTER", kAdapters, &s.monochrome, error) ||
       !read_setting("VEMRA_PACE", kPaces, &s.pace, error) ||
-      !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error))
+      !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error) ||
+      !read_setting("VEMRA_DISPLAY", kDisplays, &s.display, error))
     return false;
   *settings = s;
   return true;

@@ -110,29 +110,45 @@ void PixelDisplay::frame(const uint8_t* cells, bool monochrome, bool blink_enabl
       blinking_ = blink_enabled && (cells[i * 2 + 1] & 0x80) && cells[i * 2] != ' ' &&
                   cells[i * 2] != 0 && cells[i * 2] != 0xFF;
   cursor_shown_ = cursor.visible;
-  CellRect rect;
-  rect.top = kRows;
-  rect.left = kCols;
-  for (int r = 0; r < kRows; ++r)
+  // Each row's changed columns; rows next to each other are sent as one
+  // rectangle where that costs little more than sending them apart (a
+  // typed key and the status line far below it stay two small pictures).
+  last_rects_.clear();
+  const bool whole = whole_;
+  for (int r = 0; r < kRows; ++r) {
+    int left = kCols, right = -1;
     for (int c = 0; c < kCols; ++c) {
-      if (!whole_ && want[r][c] == shown_[r][c]) continue;
+      if (!whole && want[r][c] == shown_[r][c]) continue;
       canvas_.paint(r, c, want[r][c]);
       shown_[r][c] = want[r][c];
-      rect.top = std::min(rect.top, r);
-      rect.bottom = std::max(rect.bottom, r);
-      rect.left = std::min(rect.left, c);
-      rect.right = std::max(rect.right, c);
+      left = std::min(left, c);
+      right = std::max(right, c);
     }
-  last_rect_ = CellRect{};
-  if (rect.empty()) return;
-  bool whole = whole_;
+    if (right < 0) continue;
+    if (!last_rects_.empty() && last_rects_.back().bottom == r - 1) {
+      CellRect& prev = last_rects_.back();
+      const int apart = (prev.right - prev.left + 1) * (prev.bottom - prev.top + 1) + (right - left + 1);
+      const int l = std::min(prev.left, left), rr = std::max(prev.right, right);
+      const int together = (rr - l + 1) * (r - prev.top + 1);
+      if (together <= apart + apart / 2 + 8) {
+        prev.left = l;
+        prev.right = rr;
+        prev.bottom = r;
+        continue;
+      }
+    }
+    last_rects_.push_back(CellRect{r, left, r, right});
+  }
+  if (last_rects_.empty()) return;
   whole_ = false;
-  last_rect_ = rect;
   if (protocol_ == PixelProtocol::kitty) {
-    *out += whole ? kitty_whole(canvas_, *font_, kImageId)
-                  : kitty_region(canvas_, *font_, kImageId, rect);
+    if (whole) {
+      *out += kitty_whole(canvas_, *font_, kImageId);
+      return;
+    }
+    for (const CellRect& rect : last_rects_) *out += kitty_region(canvas_, *font_, kImageId, rect);
   } else {
-    *out += sixel_region(canvas_, *font_, rect);
+    for (const CellRect& rect : last_rects_) *out += sixel_region(canvas_, *font_, rect);
   }
 }
 

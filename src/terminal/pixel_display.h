@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+
 #include "glyphs/vga_glyphs.h"
 #include "pc/backend.h"
 
@@ -103,8 +104,8 @@ class PixelDisplay {
 
   const PixelCanvas& canvas() const { return canvas_; }
   const glyphs::VgaFont& font() const { return *font_; }
-  // The rectangle the last frame sent (empty: none), for tests.
-  const CellRect& last_rect() const { return last_rect_; }
+  // The rectangles the last frame sent, for tests.
+  const std::vector<CellRect>& last_rects() const { return last_rects_; }
 
  private:
   PixelProtocol protocol_;
@@ -113,7 +114,7 @@ class PixelDisplay {
   PixelCell shown_[kRows][kCols];
   bool whole_ = true;
   bool blinking_ = false, cursor_shown_ = false;
-  CellRect last_rect_;
+  std::vector<CellRect> last_rects_;
   static constexpr uint32_t kImageId = 0x7665;  // 've'
 };
 

@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "glyphs/vga_glyphs.h"
 #include "pc/backend.h"
+#include "terminal/pixel_display.h"
 #include "terminal/render.h"
 #include "terminal/terminal_identify.h"
 
 struct pollfd;
+struct winsize;
 
 namespace vemra::pc {
 
@@ -85,6 +89,8 @@ class TerminalBackend : public Backend {
 
   // Bytes written to the terminal so far (for benchmarks).
   uint64_t bytes_written() const { return bytes_written_; }
+  // The pixel display, when the screen is shown as a picture; else null.
+  const PixelDisplay* pixel_display() const { return pixels_.get(); }
 
  private:
   void enter_terminal();
@@ -99,6 +105,12 @@ class TerminalBackend : public Backend {
   void hand_keys_to_shell();
   void settle_clock(uint64_t keep_ns = 1000000000ull / 60);
   uint64_t real_ns() const;
+  // The pixel display (terminal_pixels.cpp).
+  void choose_display(const IdentifyReplies& answers, Display asked);
+  void update_cell_size(const struct winsize& ws);
+  void invalidate_picture();
+  bool output_backlogged() const;
+  void present_pixels(uint64_t now);
 
   std::string program_;
   int in_fd_, out_fd_;
@@ -125,6 +137,13 @@ class TerminalBackend : public Backend {
   bool last_mono_ = false;
   int term_rows_ = kRows, term_cols_ = kCols;  // the terminal's size
   uint64_t bytes_written_ = 0;
+  // The screen as a picture: the display, its glyphs, the cell size the
+  // terminal said, the note for a user who asked for pixels in vain.
+  std::unique_ptr<PixelDisplay> pixels_;
+  std::unique_ptr<glyphs::VgaFont> font8_, font9_;
+  int said_cell_w_ = 0, said_cell_h_ = 0;
+  bool pixel_clear_ = true;
+  std::string display_note_;
 };
 
 }  // namespace vemra::pc

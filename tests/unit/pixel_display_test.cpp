@@ -267,7 +267,8 @@ TEST(PixelDisplay, BlinkBrightBackgroundsAndTheCursorAsThePcShowsThem) {
   out.clear();
   d.frame(screen.data(), false, true, kNoCursor, kOff, &out);
   EXPECT_EQ(count(0, 4), 144);
-  EXPECT_EQ(d.last_rect().right, 0);
+  ASSERT_EQ(d.last_rects().size(), 1u);
+  EXPECT_EQ(d.last_rects()[0].right, 0);
   EXPECT_LT(d.next_change_ns(kOff), UINT64_MAX);
   // Bit 7 as the bright background: no blinking, light red behind.
   d.frame(screen.data(), false, false, kNoCursor, kOff, &out);

@@ -9,12 +9,14 @@
 namespace vemra::scrtool {
 
 const char* const kShowHelp =
-    "Usage: scrtool show FILE [N]\n"
+    "Usage: scrtool show [--pixels] FILE [N]\n"
     "Shows record N (default 1) of FILE on the whole terminal until a key is\n"
-    "pressed.\n";
+    "pressed.\n"
+    "  --pixels   draw it as a picture in the VGA glyphs where the terminal\n"
+    "             can show one (as VEMRA_DISPLAY=pixels)\n";
 
 int show_command(int argc, char** argv) {
-  ParsedArgs a = parse_options(argc, argv, {});
+  ParsedArgs a = parse_options(argc, argv, {{0, "pixels", false}});
   if (a.operands.empty() || a.operands.size() > 2)
     usage_error("%s", "show takes FILE and an optional N");
   long number = 1;
@@ -31,6 +33,7 @@ int show_command(int argc, char** argv) {
   // A record shown is no animation: it goes on the screen at once, not at
   // the pace of the original machine copying it, unless the user asks.
   if (!std::getenv("VEMRA_PACE")) ::setenv("VEMRA_PACE", "fast", 1);
+  if (a.has("pixels")) pc::request_pixels();
   pc::start_host(kProgram);
   screensrc::show_record(image.data());
 }
