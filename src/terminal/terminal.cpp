@@ -447,6 +447,7 @@ void TerminalBackend::check_size(bool first) {
   // whole at the new size.
   term_rows_ = rows;
   term_cols_ = cols;
+  drop_pixels_if_too_small(rows);
   update_cell_size(ws);
   invalidate_picture();
 }
@@ -494,6 +495,7 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   }
   term_rows_ = rows;
   term_cols_ = cols;
+  drop_pixels_if_too_small(rows);
   if (struct winsize ws {}; ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) update_cell_size(ws);
   invalidate_picture();
   settle_clock();

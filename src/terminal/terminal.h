@@ -108,6 +108,8 @@ class TerminalBackend : public Backend {
   // The pixel display (terminal_pixels.cpp).
   void choose_display(const IdentifyReplies& answers, Display asked);
   void update_cell_size(const struct winsize& ws);
+  bool tall_enough_for_sixel();
+  void drop_pixels_if_too_small(int rows);
   void invalidate_picture();
   bool output_backlogged() const;
   void present_pixels(uint64_t now);

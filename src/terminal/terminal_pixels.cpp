@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "pc/pc.h"
 #include "pc/pc_internal.h"
@@ -69,6 +71,8 @@ void TerminalBackend::choose_display(const IdentifyReplies& answers, Display ask
     if (!kitty && (said_cell_w_ <= 0 || said_cell_h_ <= 0))
       why = "this terminal did not say the size of its cells in pixels";
   }
+  if (why.empty() && !kitty && !tall_enough_for_sixel())
+    why = "sixel pictures need a terminal of at least 26 rows, one more than the screen's";
   if (why.empty()) {
     font8_ = std::make_unique<glyphs::VgaFont>();
     font9_ = std::make_unique<glyphs::VgaFont>();
@@ -109,6 +113,31 @@ void TerminalBackend::choose_display(const IdentifyReplies& answers, Display ask
   write_out(on);
   struct winsize ws {};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) update_cell_size(ws);
+  invalidate_picture();
+}
+
+// A sixel image that reaches the terminal's last row scrolls the screen
+// (xterm), whatever the modes: the picture needs a row below it. A terminal
+// of 25 rows is asked to grow by one, as one too small is asked for 25.
+bool TerminalBackend::tall_enough_for_sixel() {
+  struct winsize ws {};
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) != 0) return false;
+  if (ws.ws_row > kRows) return true;
+  write_out("\x1b[8;" + std::to_string(kRows + 1) + ";" + std::to_string(std::max<int>(ws.ws_col, kCols)) + "t");
+  for (int i = 0; i < 20; ++i) {
+    input_ready(10);
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > kRows) break;
+  }
+  g_resized = 0;
+  return ws.ws_row > kRows;
+}
+
+void TerminalBackend::drop_pixels_if_too_small(int rows) {
+  if (!pixels_ || pixels_->protocol() != PixelProtocol::sixel || rows > kRows) return;
+  // Made too small for the picture: text from now on, which needs no row
+  // below the screen.
+  write_out(pixels_->erase_sequence() + kSixelModesOff + renderer_.reset_sequence());
+  pixels_.reset();
   invalidate_picture();
 }
 
