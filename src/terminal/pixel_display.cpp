@@ -101,6 +101,7 @@ void PixelDisplay::set_cell_size(int width, int height) {
 
 void PixelDisplay::frame(const uint8_t* cells, bool monochrome, bool blink_enabled,
                          const CursorState& cursor, uint64_t now_ns, std::string* out) {
+  drawn_at_ns_ = now_ns;
   PixelCell want[kRows][kCols];
   pixel_cells(cells, monochrome, blink_enabled, blink_phase_on(now_ns), cursor,
               cursor_phase_on(now_ns), want);
@@ -152,10 +153,11 @@ void PixelDisplay::frame(const uint8_t* cells, bool monochrome, bool blink_enabl
   }
 }
 
-uint64_t PixelDisplay::next_change_ns(uint64_t now_ns) const {
+uint64_t PixelDisplay::next_change_ns() const {
+  // The first phase change after the picture shown.
   const uint64_t frame = 1000000000ull / kRasterFrames;
   uint64_t next = UINT64_MAX;
-  uint64_t frames = now_ns * kRasterFrames / 1000000000ull;
+  uint64_t frames = drawn_at_ns_ * kRasterFrames / 1000000000ull;
   if (cursor_shown_) next = std::min(next, ((frames / 8 + 1) * 8 * frame) + frame / 2);
   if (blinking_) next = std::min(next, ((frames / 16 + 1) * 16 * frame) + frame / 2);
   return next;

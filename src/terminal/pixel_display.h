@@ -95,9 +95,9 @@ class PixelDisplay {
   // the emulated moment now_ns (the blink phases). Nothing when unchanged.
   void frame(const uint8_t* cells, bool monochrome, bool blink_enabled, const CursorState& cursor,
              uint64_t now_ns, std::string* out);
-  // When the picture changes next by itself (a blink phase), after now_ns;
+  // When the picture last drawn changes by itself (its next blink phase);
   // UINT64_MAX when nothing blinks.
-  uint64_t next_change_ns(uint64_t now_ns) const;
+  uint64_t next_change_ns() const;
 
   // Takes the picture off the terminal (exit, shell, suspend).
   std::string erase_sequence() const;
@@ -113,6 +113,7 @@ class PixelDisplay {
   PixelCanvas canvas_;
   PixelCell shown_[kRows][kCols];
   bool whole_ = true;
+  uint64_t drawn_at_ns_ = 0;
   bool blinking_ = false, cursor_shown_ = false;
   std::vector<CellRect> last_rects_;
   static constexpr uint32_t kImageId = 0x7665;  // 've'

@@ -312,7 +312,7 @@ bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
     if (pixels_ && presented_once_ && g_in_terminal) {
       // The picture blinks by itself, as the adapter does: the next phase
       // is drawn when it comes.
-      uint64_t due = pixels_->next_change_ns(now);
+      uint64_t due = pixels_->next_change_ns();
       if (due != UINT64_MAX) {
         if (now >= due) {
           present(true);

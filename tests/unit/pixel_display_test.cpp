@@ -269,7 +269,9 @@ TEST(PixelDisplay, BlinkBrightBackgroundsAndTheCursorAsThePcShowsThem) {
   EXPECT_EQ(count(0, 4), 144);
   ASSERT_EQ(d.last_rects().size(), 1u);
   EXPECT_EQ(d.last_rects()[0].right, 0);
-  EXPECT_LT(d.next_change_ns(kOff), UINT64_MAX);
+  // The next phase is due when the blink's 16 frames are over.
+  EXPECT_GT(d.next_change_ns(), kOff);
+  EXPECT_LE(d.next_change_ns(), 1000000000ull * 32 / 60 + 1000000000ull / 60);
   // Bit 7 as the bright background: no blinking, light red behind.
   d.frame(screen.data(), false, false, kNoCursor, kOff, &out);
   EXPECT_GT(count(0, 14), 0);
