@@ -1,5 +1,6 @@
 // The terminal backend's pixel display: which kind of picture the terminal
 // takes, the modes it is shown in, and its frames.
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -163,6 +164,10 @@ void TerminalBackend::invalidate_picture() {
 }
 
 bool TerminalBackend::output_backlogged() const {
+  // A pty passes its output on at once, so only a full buffer says the
+  // reader is behind; a serial line keeps a queue of its own.
+  struct pollfd p = {out_fd_, POLLOUT, 0};
+  if (::poll(&p, 1, 0) == 0) return true;
   int queued = 0;
   return ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > kMostQueuedBytes;
 }
