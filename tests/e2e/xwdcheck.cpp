@@ -8,6 +8,9 @@
 //       which the two shots differ, one "ROW,COL" a line, 1-based
 //   xwdcheck same A.xwd B.xwd               the two shots are equal
 //   xwdcheck png SHOT.xwd OUT.png           the shot as a PNG
+//   xwdcheck nopicture SHOT.xwd             no sixel picture is in the shot:
+//       no pixel has a channel of 171, the CGA's AAh as sixel's 67% comes
+//       out, which is in none of xterm's own colours
 //
 // Exit status 0 when they match (cells: always, the list is the answer),
 // 1 with the first differences on stderr when not, 2 on a usage error.
@@ -121,6 +124,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     return compare(a, b, 0);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "nopicture") == 0) {
+    if (!read_xwd(argv[2], &a)) return 2;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        for (int s = 0; s < 24; s += 8)
+          if (((a.at(x, y) >> s) & 0xFF) == 171) {
+            std::fprintf(stderr, "pixel %d,%d (%06x) is a sixel picture's\n", x, y, a.at(x, y));
+            return 1;
+          }
+    return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "png") == 0) {
     // The shot as a PNG, to look at when a test fails.
