@@ -75,7 +75,8 @@ std::string kitty_region(const PixelCanvas& canvas, const glyphs::VgaFont& font,
                          const CellRect& cells);
 std::string kitty_delete(uint32_t id);
 // sixel: the rectangle's cells as an image at their place (cursor moved
-// there first); empty when libsixel fails.
+// there first); empty when libsixel fails, or this build has none.
+bool sixel_available();
 std::string sixel_region(const PixelCanvas& canvas, const glyphs::VgaFont& font,
                          const CellRect& cells);
 

@@ -3,13 +3,18 @@
 // cells are. The terminal keeps the cursor beside the image (DECSET 8452,
 // set while the picture is shown), so an image on the last row scrolls
 // nothing.
+#ifdef VEMRA_HAVE_SIXEL
 #include <sixel.h>
+#endif
 
 #include <vector>
 
 #include "terminal/pixel_display.h"
 
 namespace vemra::pc {
+
+#ifdef VEMRA_HAVE_SIXEL
+bool sixel_available() { return true; }
 
 namespace {
 
@@ -51,5 +56,10 @@ std::string sixel_region(const PixelCanvas& canvas, const glyphs::VgaFont& font,
   return "\x1b[" + std::to_string(cells.top + 1) + ";" + std::to_string(cells.left + 1) + "H" +
          image;
 }
+#else
+bool sixel_available() { return false; }
+
+std::string sixel_region(const PixelCanvas&, const glyphs::VgaFont&, const CellRect&) { return {}; }
+#endif
 
 }  // namespace vemra::pc

@@ -45,9 +45,11 @@ bool append_seq(char* buf, size_t size, size_t* len, const std::string& before,
 }  // namespace
 
 void TerminalBackend::choose_display(const IdentifyReplies& answers, Display asked) {
-  const bool kitty = answers.kitty_graphics(), sixel = answers.sixel();
+  const bool kitty = answers.kitty_graphics(), sixel = answers.sixel() && sixel_available();
   std::string why;
-  if (!kitty && !sixel) {
+  if (!kitty && answers.sixel() && !sixel) {
+    why = "this program was built without libsixel, which draws sixel pictures";
+  } else if (!kitty && !sixel) {
     why = answers.done() ? "this terminal shows no pictures (neither kitty's graphics nor sixel)"
                          : "this terminal did not say in time whether it shows pictures";
   } else {

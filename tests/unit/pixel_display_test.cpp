@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #ifdef VEMRA_TEST_PNG
+#ifdef VEMRA_HAVE_SIXEL
 #include <sixel.h>
+#endif
 #include <zlib.h>
 
 #include <cstdlib>
@@ -96,6 +98,7 @@ std::vector<uint8_t> blank_screen() {
   return s;
 }
 
+#ifdef VEMRA_HAVE_SIXEL
 // The sixel image a frame sent, decoded to palette indexes; where the
 // cursor was moved to before it.
 struct Sixel {
@@ -173,6 +176,8 @@ TEST(PixelDisplay, SixelSendsTheWholePictureThenOnlyAChangedCell) {
   for (uint8_t p : cell.pixels) yellow += p == 14;
   EXPECT_GT(yellow, 10);
 }
+
+#endif
 
 // The keys and the decoded RGB of the kitty commands in out.
 struct Kitty {

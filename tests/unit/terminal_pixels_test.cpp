@@ -75,6 +75,7 @@ class TerminalPixels : public testing::Test {
 const char kSixelTerminal[] = "\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;22c";
 
 TEST_F(TerminalPixels, SixelTerminalGetsThePictureAndItsModesGoOnTheWayOut) {
+  if (!pc::sixel_available()) GTEST_SKIP() << "built without libsixel";
   Pty pty(26, 80, 640, 416);
   auto backend = start(pty, pc::Display::pixels, kSixelTerminal);
   ASSERT_NE(backend->pixel_display(), nullptr);
@@ -131,7 +132,9 @@ TEST_F(TerminalPixels, WithoutPicturesTextAndANoteOnlyWhenPixelsWereAskedFor) {
       {"no answer at all", 26, pc::Display::pixels, "",
        "test: showing text: this terminal did not say in time"},
       {"sixel without a row below", 25, pc::Display::pixels, kSixelTerminal,
-       "test: showing text: sixel pictures need a terminal of at least 26 rows"},
+       pc::sixel_available()
+           ? "test: showing text: sixel pictures need a terminal of at least 26 rows"
+           : "test: showing text: this program was built without libsixel"},
       {"no images, auto", 26, pc::Display::automatic, "\x1b[?1;2c", nullptr},
   };
   for (const auto& k : cases) {
@@ -144,7 +147,7 @@ TEST_F(TerminalPixels, WithoutPicturesTextAndANoteOnlyWhenPixelsWereAskedFor) {
     std::string shown = pty.heard();
     EXPECT_EQ(shown.find("\x1bPq"), std::string::npos);
     EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
-    if (k.rows == 25) {
+    if (k.rows == 25 && pc::sixel_available()) {
       EXPECT_NE(shown.find("\x1b[8;26;80t"), std::string::npos) << "asked to grow";
     }
     backend->stop();
@@ -159,6 +162,7 @@ TEST_F(TerminalPixels, WithoutPicturesTextAndANoteOnlyWhenPixelsWereAskedFor) {
 }
 
 TEST_F(TerminalPixels, FramesAreDroppedWhileTheTerminalCannotKeepUp) {
+  if (!pc::sixel_available()) GTEST_SKIP() << "built without libsixel";
   Pty pty(26, 80, 640, 416);
   auto backend = start(pty, pc::Display::pixels, kSixelTerminal);
   ASSERT_NE(backend->pixel_display(), nullptr);
