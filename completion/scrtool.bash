@@ -39,7 +39,8 @@ _scrtool() {
   case "$command" in
     compile) options="-o --output --help" ;;
     decompile) options="-r --record -o --output --hex --help" ;;
-    list|show) options="--help" ;;
+    list) options="--help" ;;
+    show) options="--pixels --help" ;;
     export) options="-r --record -o --output --format --no-sauce --ice --nine --colours --title --author --group --help" ;;
     import) options="-o --output --format --help" ;;
     *) return ;;

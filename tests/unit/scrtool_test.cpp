@@ -351,7 +351,7 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"import", "-q"}, 2, "", "scrtool: unknown option -q"},
       {{"--help"}, 0, "scrtool compile SOURCE -o FILE", ""},
       {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
-      {{"show", "--help"}, 0, "Usage: scrtool show FILE [N]", ""},
+      {{"show", "--help"}, 0, "Usage: scrtool show [--pixels] FILE [N]", ""},
       {{"--version"}, 0, "scrtool (vemra) ", ""},
       {{"list", "--version"},
        0,
