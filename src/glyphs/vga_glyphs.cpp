@@ -4,10 +4,9 @@
 #include <vector>
 
 #ifdef VEMRA_HAVE_ANSILOVE
+#include <ansilove.h>
 #include <dlfcn.h>
 #include <png.h>
-
-#include "glyphs/ansilove_calls.h"
 #endif
 
 #ifndef VEMRA_ANSILOVE_SONAME
@@ -18,6 +17,15 @@ namespace vemra::glyphs {
 
 #ifdef VEMRA_HAVE_ANSILOVE
 namespace {
+
+// The libansilove functions called, found in the library when it is first
+// needed (dlopen).
+struct AnsiloveCalls {
+  int (*init)(ansilove_ctx*, ansilove_options*) = nullptr;
+  char* (*error)(ansilove_ctx*) = nullptr;
+  int (*clean)(ansilove_ctx*) = nullptr;
+  int (*binary)(ansilove_ctx*, ansilove_options*) = nullptr;
+};
 
 struct Loaded {
   bool tried = false;
@@ -53,14 +61,15 @@ Loaded& loaded() {
   return lib;
 }
 
-}  // namespace
-
+// The functions, or null with *why once the library cannot be loaded.
 const AnsiloveCalls* ansilove_calls(std::string* why) {
   const Loaded& lib = loaded();
   if (lib.ok) return &lib.calls;
   if (why) *why = lib.why;
   return nullptr;
 }
+
+}  // namespace
 #endif
 
 bool built_with_ansilove() {

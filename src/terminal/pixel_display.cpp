@@ -105,11 +105,12 @@ void PixelDisplay::frame(const uint8_t* cells, bool monochrome, bool blink_enabl
   PixelCell want[kRows][kCols];
   pixel_cells(cells, monochrome, blink_enabled, blink_phase_on(now_ns), cursor,
               cursor_phase_on(now_ns), want);
+  // Only a blinking glyph changes with the phase: a blank shows its
+  // background in both.
   blinking_ = false;
-  if (!monochrome || blink_enabled)
-    for (int i = 0; i < kScreenBytes / 2 && !blinking_; ++i)
-      blinking_ = blink_enabled && (cells[i * 2 + 1] & 0x80) && cells[i * 2] != ' ' &&
-                  cells[i * 2] != 0 && cells[i * 2] != 0xFF;
+  for (int i = 0; blink_enabled && i < kScreenBytes / 2 && !blinking_; ++i)
+    blinking_ = (cells[i * 2 + 1] & 0x80) && cells[i * 2] != ' ' && cells[i * 2] != 0 &&
+                cells[i * 2] != 0xFF;
   cursor_shown_ = cursor.visible;
   // Each row's changed columns; rows next to each other are sent as one
   // rectangle where that costs little more than sending them apart (a
