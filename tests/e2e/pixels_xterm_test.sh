@@ -32,6 +32,22 @@ wait_picture() {
   return 1
 }
 
+# Waits up to S seconds until the window shows a drawn screen (with
+# "picture": a sixel picture); the shot is left in FILE.
+wait_drawn() {
+  local shot=$1 what=${2:-drawn} limit=${3:-10} i
+  for ((i = 0; i < limit * 5; i++)); do
+    xterm_shot "$shot"
+    if [ "$what" = picture ]; then
+      "$check" nopicture "$shot" 2>/dev/null || return 0
+    else
+      "$check" drawn "$shot" && return 0
+    fi
+    sleep 0.2
+  done
+  fail "the program drew nothing in $limit s"
+}
+
 # ---- a shipped record is its PNG export -------------------------------------
 for rec in "QOR.SCR 1" "vemra.scr 2"; do
   set -- $rec
@@ -48,36 +64,46 @@ done
 # run_out MODE NAME: starts the scene in xterm with VEMRA_DISPLAY=MODE, ends it
 # the scene's way, and leaves a shot of what is left in NAME-MODE.xwd.
 run_out() {
-  local mode=$1 name=$2
+  local mode=$1 name=$2 what=drawn
+  [ "$mode" = pixels ] && what=picture
   export VEMRA_DISPLAY=$mode VEMRA_PACE=fast
   case $name in
     show-key)
       xterm_start "$bin/scrtool" show "$data/QOR.SCR" 3
-      sleep 1.5
+      wait_drawn "$name-$mode.xwd" "$what"
       xterm_key space ;;
     qor-term | qor-segv)
       xterm_start "$bin/qor" "$data/QOR.SCR" 2
-      sleep 1.5
+      wait_drawn "$name-$mode.xwd" "$what"
+      sleep 0.5  # the status line too
       xterm_signal "$([ "$name" = qor-term ] && echo TERM || echo SEGV)" ;;
     qor-term-one-screen)
       # A terminal description without an alternate screen: the picture
       # is the only screen there is, and must be taken off it.
       xterm_start env TERM=vt220 "$bin/qor" "$data/QOR.SCR" 2
-      sleep 1.5
+      wait_drawn "$name-$mode.xwd" "$what"
+      sleep 0.5
       xterm_signal TERM ;;
     qor-shell)
       # F5: the shell escape; the shell prints a line and waits.
       SHELL=/bin/sh COMSPEC=/bin/sh xterm_start "$bin/qor" "$data/QOR.SCR" 2
-      sleep 1.5
+      wait_drawn "$name-$mode.xwd" "$what"
+      sleep 0.5
       xterm_shot "$name-$mode-before.xwd"
       xterm_key F5 ;;
   esac
-  sleep 1.5
+  if [ "$name" = qor-shell ]; then
+    sleep 1.5
+  else
+    xterm_wait_exit 10 >/dev/null
+    sleep 0.3
+  fi
   xterm_shot "$name-$mode.xwd"
   if [ "$name" = qor-shell ]; then
     xterm_type "exit"
     xterm_key Return
-    sleep 1
+    wait_drawn "$name-$mode-back.xwd" "$what"
+    sleep 0.5
     xterm_shot "$name-$mode-back.xwd"
   fi
   kill "$XT_XTERM_PID" 2>/dev/null
@@ -108,12 +134,16 @@ changed=$("$check" cells qor-shell-pixels-before.xwd qor-shell-pixels-back.xwd "
 # ---- a key typed in the painter: its cell changes, and nothing else ---------
 export VEMRA_PACE=fast
 xterm_start "$bin/qor" --pixels
-sleep 2
+wait_drawn before.xwd picture
+sleep 0.5
 xterm_shot before.xwd
 xterm_type "x"
-sleep 0.7
-xterm_shot after.xwd
-changed=$("$check" cells before.xwd after.xwd "$XT_CELL_W" "$XT_CELL_H" | tr '\n' ' ')
+for ((i = 0; i < 25; i++)); do
+  sleep 0.2
+  xterm_shot after.xwd
+  changed=$("$check" cells before.xwd after.xwd "$XT_CELL_W" "$XT_CELL_H" | tr '\n' ' ')
+  case " $changed" in *" 1,1 "*) break ;; esac
+done
 # The typed cell, the cursor's new cell, and the status line's column.
 case " $changed" in
   *" 1,1 "*) ;;
@@ -130,7 +160,7 @@ wait "$XT_XTERM_PID" 2>/dev/null
 
 # ---- a terminal of 25 rows that stays so: text, with a note --------------
 xterm_start -g 80x25 sh -c "'$bin/scrtool' show --pixels '$data/QOR.SCR' 1 2>'$XT_DIR/note'"
-sleep 1.5
+wait_drawn shot.xwd
 xterm_key space
 xterm_wait_exit 5 >/dev/null
 grep -q "^scrtool: showing text: sixel pictures need a terminal of at least 26 rows" note ||

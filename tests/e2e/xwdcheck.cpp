@@ -8,6 +8,8 @@
 //       which the two shots differ, one "ROW,COL" a line, 1-based
 //   xwdcheck same A.xwd B.xwd               the two shots are equal
 //   xwdcheck png SHOT.xwd OUT.png           the shot as a PNG
+//   xwdcheck drawn SHOT.xwd                 the shot has at least three
+//       colours: a program has drawn its screen
 //   xwdcheck nopicture SHOT.xwd             no sixel picture is in the shot:
 //       no pixel has a channel of 171, the CGA's AAh as sixel's 67% comes
 //       out, which is in none of xterm's own colours
@@ -16,6 +18,7 @@
 // 1 with the first differences on stderr when not, 2 on a usage error.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +127,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     return compare(a, b, 0);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "drawn") == 0) {
+    if (!read_xwd(argv[2], &a)) return 2;
+    std::vector<uint32_t> seen;
+    for (uint32_t v : a.rgb)
+      if (std::find(seen.begin(), seen.end(), v) == seen.end()) {
+        seen.push_back(v);
+        if (seen.size() >= 3) return 0;
+      }
+    return 1;
   }
   if (argc == 3 && std::strcmp(argv[1], "nopicture") == 0) {
     if (!read_xwd(argv[2], &a)) return 2;
