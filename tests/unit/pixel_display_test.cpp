@@ -295,6 +295,26 @@ TEST(PixelDisplay, BlinkBrightBackgroundsAndTheCursorAsThePcShowsThem) {
   EXPECT_EQ(count(5, 7), 9 * 12);
 }
 
+TEST(PixelDisplay, TheMonochromeAdaptersLooks) {
+  auto screen = blank_screen();
+  const uint8_t attrs[] = {0x07, 0x01, 0x0F, 0x70, 0x00};  // normal, underline, intense, reverse, none
+  for (int i = 0; i < 5; ++i) {
+    screen[i * 2] = 0xDB;  // the full block: every pixel its foreground
+    screen[i * 2 + 1] = attrs[i];
+  }
+  screen[10] = '_';
+  screen[11] = 0x01;
+  PixelDisplay d(PixelProtocol::sixel, &fonts().eight, &fonts().nine);
+  d.set_cell_size(9, 16);
+  std::string out;
+  d.frame(screen.data(), true, true, kNoCursor, kOn, &out);
+  const uint8_t fg[] = {7, 7, 15, 0, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(d.canvas().at(i * 9 + 4, 3), fg[i]) << i;
+  // The underline: the cell's line 14, across the whole cell.
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(d.canvas().at(5 * 9 + x, 14), 7) << x;
+  EXPECT_EQ(d.canvas().at(5 * 9 + 4, 3), 0);
+}
+
 TEST(PixelDisplay, OddAndZeroCellSizes) {
   auto screen = blank_screen();
   PixelDisplay d(PixelProtocol::sixel, &fonts().eight, &fonts().nine);
