@@ -144,11 +144,12 @@ void PixelDisplay::frame(const uint8_t* cells, bool monochrome, bool blink_enabl
   if (last_rects_.empty()) return;
   whole_ = false;
   if (protocol_ == PixelProtocol::kitty) {
-    if (whole) {
+    if (whole || !region_edits_) {
       *out += kitty_whole(canvas_, *font_, kImageId);
       return;
     }
     for (const CellRect& rect : last_rects_) *out += kitty_region(canvas_, *font_, kImageId, rect);
+    *out += kitty_show(kImageId);
   } else {
     for (const CellRect& rect : last_rects_) *out += sixel_region(canvas_, *font_, rect);
   }

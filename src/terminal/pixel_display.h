@@ -69,10 +69,12 @@ struct CellRect {
 
 // The bytes of the two protocols, for a rectangle of the canvas.
 // kitty: the whole image (transmit and place it over the 80 x 25 cells,
-// scaled to them), or a region of it replaced in place.
+// scaled to them), or a region of it replaced in place (then the frame
+// shown again: kitty_show).
 std::string kitty_whole(const PixelCanvas& canvas, const glyphs::VgaFont& font, uint32_t id);
 std::string kitty_region(const PixelCanvas& canvas, const glyphs::VgaFont& font, uint32_t id,
                          const CellRect& cells);
+std::string kitty_show(uint32_t id);
 std::string kitty_delete(uint32_t id);
 // sixel: the rectangle's cells as an image at their place (cursor moved
 // there first); empty when libsixel fails, or this build has none.
@@ -86,6 +88,9 @@ class PixelDisplay {
   PixelDisplay(PixelProtocol protocol, const glyphs::VgaFont* font8, const glyphs::VgaFont* font9);
 
   PixelProtocol protocol() const { return protocol_; }
+  // kitty: whether the terminal edits an image's frame in place (kitty
+  // itself); others that take the protocol get the whole image again.
+  void set_region_edits(bool edits) { region_edits_ = edits; }
   // The terminal's cell in pixels (sixel draws at that size); the next
   // frame paints everything.
   void set_cell_size(int width, int height);
@@ -114,6 +119,7 @@ class PixelDisplay {
   PixelCanvas canvas_;
   PixelCell shown_[kRows][kCols];
   bool whole_ = true;
+  bool region_edits_ = true;
   uint64_t drawn_at_ns_ = 0;
   bool blinking_ = false, cursor_shown_ = false;
   std::vector<CellRect> last_rects_;

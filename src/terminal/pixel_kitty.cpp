@@ -1,8 +1,10 @@
 // The kitty graphics protocol: the picture as 24-bit pixels, compressed
 // with zlib, in base64 chunks of at most 4096 bytes. One image, placed over
 // the 80 x 25 cells and scaled to them by the terminal; a change replaces
-// the region of the image's only frame in place. q=2: the terminal sends
-// no replies, which would arrive as typed input.
+// the region of the image's only frame in place (X=1: the pixels replaced,
+// not blended), where the terminal edits frames (kitty); elsewhere the
+// whole image goes again. q=2: the terminal sends no replies, which would
+// arrive as typed input.
 #include <zlib.h>
 
 #include <algorithm>
@@ -104,8 +106,13 @@ std::string kitty_region(const PixelCanvas& canvas, const glyphs::VgaFont& font,
   if (z.empty()) return {};
   return command("a=f,r=1,i=" + std::to_string(id) + ",x=" + std::to_string(x) +
                      ",y=" + std::to_string(y) + ",s=" + std::to_string(w) +
-                     ",v=" + std::to_string(h) + ",f=24,o=z,q=2",
+                     ",v=" + std::to_string(h) + ",X=1,f=24,o=z,q=2",
                  z);
+}
+
+std::string kitty_show(uint32_t id) {
+  // The edited frame made the current one again, which draws it.
+  return "\x1b_Ga=a,c=1,i=" + std::to_string(id) + ",q=2\x1b\\";
 }
 
 std::string kitty_delete(uint32_t id) {

@@ -45,9 +45,14 @@ bool append_seq(char* buf, size_t size, size_t* len, const std::string& before,
 }  // namespace
 
 void TerminalBackend::choose_display(const IdentifyReplies& answers, Display asked) {
-  const bool kitty = answers.kitty_graphics(), sixel = answers.sixel() && sixel_available();
+  // kitty itself edits the image in place; another terminal that takes its
+  // protocol may not (Ghostty, Konsole), and gets sixel where it has it,
+  // else the whole image each frame.
+  const bool kitty_itself = answers.version().rfind("kitty(", 0) == 0;
+  const bool sixel = answers.sixel() && sixel_available();
+  const bool kitty = answers.kitty_graphics() && (kitty_itself || !sixel);
   std::string why;
-  if (!kitty && answers.sixel() && !sixel) {
+  if (!answers.kitty_graphics() && answers.sixel() && !sixel) {
     why = "this program was built without libsixel, which draws sixel pictures";
   } else if (!kitty && !sixel) {
     why = answers.done() ? "this terminal shows no pictures (neither kitty's graphics nor sixel)"
@@ -92,6 +97,7 @@ void TerminalBackend::choose_display(const IdentifyReplies& answers, Display ask
   }
   const PixelProtocol protocol = kitty ? PixelProtocol::kitty : PixelProtocol::sixel;
   auto display = std::make_unique<PixelDisplay>(protocol, font8_.get(), font9_.get());
+  display->set_region_edits(kitty_itself);
   // Given back on every way out, by the handlers too: no picture, the
   // modes as they were.
   std::string on = kHideCursor, off = display->erase_sequence();

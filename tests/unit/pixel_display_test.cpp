@@ -245,7 +245,8 @@ TEST(PixelDisplay, KittyPlacesTheImageOverTheCellsThenReplacesOneRegion) {
   EXPECT_LT(out.size(), 512u);
   Kitty cell = decode_kitty(out);
   ASSERT_EQ(cell.keys.size(), 1u);
-  EXPECT_EQ(cell.keys[0], "a=f,r=1,i=30309,x=711,y=0,s=9,v=16,f=24,o=z,q=2,m=0");
+  EXPECT_EQ(cell.keys[0], "a=f,r=1,i=30309,x=711,y=0,s=9,v=16,X=1,f=24,o=z,q=2,m=0");
+  EXPECT_NE(out.find("\x1b_Ga=a,c=1,i=30309,q=2\x1b\\"), std::string::npos) << "shown again";
   ASSERT_EQ(cell.rgb.size(), 9u * 16 * 3);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 9; ++x)

@@ -119,6 +119,33 @@ TEST_F(TerminalPixels, KittyTerminalGetsOneImageThenRegions) {
   EXPECT_NE(pty.heard().find("\x1b_Ga=d,d=I,i=30309,q=2\x1b\\"), std::string::npos);
 }
 
+// Terminals that take kitty's protocol but may not edit an image in place:
+// sixel where they have it, else the whole image each frame.
+TEST_F(TerminalPixels, OtherKittyProtocolTerminals) {
+  {
+    Pty pty(26, 80, 640, 416);
+    auto backend = start(pty, pc::Display::automatic,
+                         "\x1b_Gi=31;OK\x1b\\\x1bP>|WezTerm 20240203\x1b\\\x1b[?65;4;6;18;22c");
+    ASSERT_NE(backend->pixel_display(), nullptr);
+    EXPECT_EQ(backend->pixel_display()->protocol(),
+              pc::sixel_available() ? pc::PixelProtocol::sixel : pc::PixelProtocol::kitty);
+    backend->stop();
+  }
+  Pty pty(25, 80, 0, 0);
+  auto backend =
+      start(pty, pc::Display::automatic, "\x1b_Gi=31;OK\x1b\\\x1bP>|ghostty 1.1.3\x1b\\\x1b[?62;22c");
+  ASSERT_NE(backend->pixel_display(), nullptr);
+  EXPECT_EQ(backend->pixel_display()->protocol(), pc::PixelProtocol::kitty);
+  backend->present(true);
+  pty.heard();
+  pc::video_memory(pc::kColourSegment)[0] = 'Z';
+  backend->present(true);
+  std::string again = pty.heard();
+  EXPECT_NE(again.find("a=T,f=24,o=z,s=720,v=400"), std::string::npos) << "the whole image";
+  EXPECT_EQ(again.find("a=f,"), std::string::npos);
+  backend->stop();
+}
+
 TEST_F(TerminalPixels, WithoutPicturesTextAndANoteOnlyWhenPixelsWereAskedFor) {
   struct Case {
     const char* name;
