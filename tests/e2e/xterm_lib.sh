@@ -47,26 +47,26 @@ xterm_require() {
   done
 }
 
-# A display number no other server holds, and the server on it.
+# A server on a display number no other server holds: Xvfb picks the
+# number itself (-displayfd) and writes it once it takes connections, so
+# servers started side by side never race for one.
 xterm_start_server() {
-  local n
-  for ((n = 40 + RANDOM % 200; n < 1000; n += 7)); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XT_DIR/xvfb.log" 2>&1 &
-    XT_XVFB_PID=$!
-    local i
-    for ((i = 0; i < 50; i++)); do
-      if [ -e "/tmp/.X11-unix/X$n" ]; then
-        XT_DISPLAY=":$n"
-        export DISPLAY="$XT_DISPLAY"
-        return 0
-      fi
-      kill -0 "$XT_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XT_XVFB_PID" 2>/dev/null
-    XT_XVFB_PID=""
+  local i
+  : >"$XT_DIR/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$XT_DIR/display" \
+    >"$XT_DIR/xvfb.log" 2>&1 &
+  XT_XVFB_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    if [ -s "$XT_DIR/display" ] && grep -q '^[0-9][0-9]*$' "$XT_DIR/display"; then
+      XT_DISPLAY=":$(cat "$XT_DIR/display")"
+      export DISPLAY="$XT_DISPLAY"
+      return 0
+    fi
+    kill -0 "$XT_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  kill "$XT_XVFB_PID" 2>/dev/null
+  XT_XVFB_PID=""
   echo "FAIL: cannot start Xvfb" >&2
   cat "$XT_DIR/xvfb.log" >&2
   exit 1
