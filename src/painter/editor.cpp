@@ -409,8 +409,10 @@ void editing_loop() {
   PointerScope mouse({PointerUse::editing, &painter.cur_row, &painter.cur_col});
   for (;;) {
     wrap_cursor();
-    put_position(5, painter.cur_row);
-    put_position(13, painter.cur_col);
+    if (!paste_note_shown) {
+      put_position(5, painter.cur_row);
+      put_position(13, painter.cur_col);
+    }
     locate(painter.cur_row, painter.cur_col);
     int16_t key = static_cast<int16_t>(painter_get_key(&scan_code) & 0xFF);
     if (paste_note_shown) {

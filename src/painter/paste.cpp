@@ -3,7 +3,6 @@
 // lines starts in the cursor's column on the next row, in the typing colour
 // or in the colours its own SGR sequences set (ANSI art copied from another
 // program). It is never keys: nothing in it starts a command.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,23 +149,27 @@ void lay_line(const std::string& cells, const std::vector<Colour>& colours, int1
 }
 
 void show_note(const PasteCounts& counts, size_t bytes_dropped) {
-  char note[200];
-  int n = std::snprintf(note, sizeof note, " Paste:");
-  auto more = [&](const char* text, long value) {
-    if (n < static_cast<int>(sizeof note) - 1)
-      n += std::snprintf(note + n, sizeof note - static_cast<size_t>(n), text, value);
+  std::string note = "Paste:";
+  auto count = [](long n, const char* one, const char* many) {
+    return " " + std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  if (counts.lines_dropped > 0) more(" %ld lines below the picture dropped;", counts.lines_dropped);
-  if (counts.chars_dropped > 0) more(" %ld characters past column 80 dropped;", counts.chars_dropped);
-  if (counts.replaced > 0) more(" %ld not in code page 437 typed as ?;", static_cast<long>(counts.replaced));
-  if (bytes_dropped > 0) more(" %ld bytes beyond 1 MiB dropped;", static_cast<long>(bytes_dropped));
-  if (n > 0 && note[n - 1] == ';') note[n - 1] = '.';
-  // Row 25 from column 18 on, as line drawing writes its messages: the
-  // cursor's row and column stay readable at its left.
-  scroll_window(pc::kScrollDown, 1, kNoteFg, kNoteBg, 25, 18, 25, 80);
-  note[80 - 18 + 1] = '\0';
-  locate(25, 18);
-  put_text(note, kNoteFg, kNoteBg);
+  if (counts.lines_dropped > 0) note += count(counts.lines_dropped, "line", "lines");
+  if (counts.chars_dropped > 0) {
+    if (counts.lines_dropped > 0) note += ",";
+    note += count(counts.chars_dropped, "character", "characters");
+  }
+  const bool dropped = counts.lines_dropped > 0 || counts.chars_dropped > 0;
+  if (dropped) note += " dropped";
+  if (counts.replaced > 0) {
+    if (dropped) note += ";";
+    note += " " + std::to_string(counts.replaced) + " became ? (not in code page 437)";
+  }
+  if (bytes_dropped > 0) note += "; all past 1 MiB cut off";
+  if (note.size() > 80) note.resize(80);
+  // The whole of row 25 until the next key; the status line comes back then.
+  scroll_window(pc::kScrollDown, 1, kNoteFg, kNoteBg, 25, 1, 25, 80);
+  locate(25, 1);
+  put_text(note.c_str(), kNoteFg, kNoteBg);
 }
 
 }  // namespace
@@ -206,7 +209,7 @@ void paste_text() {
   auto end_line = [&]() {
     flush_run();
     if (row > 24) {
-      ++counts.lines_dropped;
+      if (!cells.empty()) ++counts.lines_dropped;
     } else if (!cells.empty()) {
       lay_line(cells, colours, row, left, &counts);
     }
