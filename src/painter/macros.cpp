@@ -280,6 +280,7 @@ int16_t painter_get_key(int16_t* scan) {
     if (key == 0 && key_scan == 0) key = macro_read_key(&key_scan);
     *scan = key_scan;
     if (painter.pause_delay > 0.0) delay_seconds(painter.pause_delay);
+    pointer_forget();
     if (key != -1) {
       history_saw_key(key, *scan);
       return key;

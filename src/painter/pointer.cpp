@@ -318,6 +318,12 @@ void pointer_reset() {
   p.drag = Drag::none;
 }
 
+void pointer_forget() {
+  if (!p.active) return;
+  MouseEvent ignored;
+  poll_mouse(&ignored);
+}
+
 bool pointer_pending_key(int16_t* key, int16_t* scan) {
   if (p.count == 0) return false;
   const Key& k = p.queue[p.head];

@@ -62,6 +62,10 @@ bool pointer_pending_key(int16_t* key, int16_t* scan);
 // pointer_finish it is get_key.
 int16_t pointer_wait_key(int16_t* scan);
 
+// While a macro plays the mouse stands for nothing: what it did then is
+// forgotten, not acted on once the playing ends.
+void pointer_forget();
+
 // For tests: drops keys still waiting and ends a drag.
 void pointer_reset();
 
