@@ -99,7 +99,8 @@ class PhaseBackend : public pc::TerminalBackend {
 // terminal queries on the way (with what the terminal TERM names says).
 class PhaseReader {
  public:
-  PhaseReader(int master, const char* term) : master_(master), answers_(term) {
+  PhaseReader(int master, const char* term, Pictures pictures = Pictures::none)
+      : master_(master), answers_(term, pictures) {
     if (const char* path = std::getenv("BENCH_DUMP")) dump_ = std::fopen(path, "a");
   }
   ~PhaseReader() {

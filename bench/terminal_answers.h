@@ -1,6 +1,8 @@
 // The terminal on the benchmarks' pty answers a program that asks who it is
 // (XTVERSION, then primary device attributes) as the terminal TERM names
-// does: xterm 388, or tmux 3.3a for tmux-256color.
+// does: xterm 388, or tmux 3.3a for tmux-256color. Asked about pictures, it
+// answers as xterm set up as a VT340 (sixel, cells of 8 x 16 pixels) or
+// as kitty, as the benchmark says.
 #pragma once
 
 #include <unistd.h>
@@ -11,15 +13,26 @@
 
 namespace vemra::bench {
 
+enum class Pictures { none, sixel, kitty };
+
 class TerminalAnswers {
  public:
-  explicit TerminalAnswers(const char* term) {
+  explicit TerminalAnswers(const char* term, Pictures pictures = Pictures::none) {
     if (std::strncmp(term, "tmux", 4) == 0) {
       version_ = "\x1bP>|tmux 3.3a\x1b\\";
       attributes_ = "\x1b[?1;2c";
     } else {
       version_ = "\x1bP>|XTerm(388)\x1b\\";
       attributes_ = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+    }
+    if (pictures == Pictures::sixel) {
+      attributes_ = "\x1b[?63;1;2;4;6;9;15;22c";
+      cell_ = "\x1b[6;16;8t";
+    } else if (pictures == Pictures::kitty) {
+      version_ = "\x1bP>|kitty(0.26.5)\x1b\\";
+      attributes_ = "\x1b[?62;c";
+      graphics_ = "\x1b_Gi=31;OK\x1b\\";
+      cell_ = "\x1b[6;16;8t";
     }
   }
 
@@ -30,17 +43,22 @@ class TerminalAnswers {
     seen_.append(bytes, static_cast<size_t>(n));
     for (;;) {
       size_t v = seen_.find("\x1b[>0q"), d = seen_.find("\x1b[c");
-      size_t first = std::min(v, d);
+      size_t g = graphics_.empty() ? std::string::npos : seen_.find("\x1b_Gi=31,");
+      size_t c = cell_.empty() ? std::string::npos : seen_.find("\x1b[16t");
+      size_t first = std::min({v, d, g, c});
       if (first == std::string::npos) break;
-      const std::string& reply = first == v ? version_ : attributes_;
+      const std::string& reply = first == v   ? version_
+                                 : first == d ? attributes_
+                                 : first == g ? graphics_
+                                              : cell_;
       if (write(master, reply.data(), reply.size()) < 0) break;
-      seen_.erase(0, first + (first == v ? 5 : 3));
+      seen_.erase(0, first + (first == v ? 5 : first == d ? 3 : first == g ? 8 : 5));
     }
-    if (seen_.size() > 8) seen_.erase(0, seen_.size() - 8);
+    if (seen_.size() > 12) seen_.erase(0, seen_.size() - 12);
   }
 
  private:
-  std::string version_, attributes_, seen_;
+  std::string version_, attributes_, graphics_, cell_, seen_;
 };
 
 }  // namespace vemra::bench

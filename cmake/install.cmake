@@ -12,7 +12,7 @@ include(CMakePackageConfigHelpers)
 
 # ---- the library: the emulated PC, the terminal backend and the screen ------
 # library in one. The objects are made once and go into both libraries.
-set(VEMRA_LIB_PARTS vemra_pc vemra_keys vemra_terminal vemra_screen)
+set(VEMRA_LIB_PARTS vemra_pc vemra_keys vemra_glyphs vemra_terminal vemra_screen)
 set_target_properties(${VEMRA_LIB_PARTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(VEMRA_LIB_OBJECTS)
 foreach(part ${VEMRA_LIB_PARTS})
@@ -22,8 +22,24 @@ set(VEMRA_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/include)
 
 add_library(vemra_lib STATIC ${VEMRA_LIB_OBJECTS})
 add_library(vemra_lib_shared SHARED ${VEMRA_LIB_OBJECTS})
+# What the parts link: terminfo; zlib, and libsixel where found, for the
+# pixel display; libpng and the loader for its glyphs where libansilove is.
+set(VEMRA_LIB_LINKS PkgConfig::NCURSESW ZLIB::ZLIB)
+set(VEMRA_CONFIG_SIXEL OFF)
+set(VEMRA_PC_REQUIRES "ncursesw zlib")
+set(VEMRA_PC_LIBS "")
+if(VEMRA_SIXEL_FOUND)
+  list(APPEND VEMRA_LIB_LINKS PkgConfig::VEMRA_SIXEL)
+  set(VEMRA_CONFIG_SIXEL ON)
+  string(APPEND VEMRA_PC_REQUIRES " libsixel")
+endif()
+if(VEMRA_HAVE_PNG)
+  list(APPEND VEMRA_LIB_LINKS PkgConfig::VEMRA_GLYPHS_PNG ${CMAKE_DL_LIBS})
+  string(APPEND VEMRA_PC_REQUIRES " libpng")
+  set(VEMRA_PC_LIBS "-ldl")
+endif()
 foreach(lib vemra_lib vemra_lib_shared)
-  target_link_libraries(${lib} PUBLIC PkgConfig::NCURSESW)
+  target_link_libraries(${lib} PUBLIC ${VEMRA_LIB_LINKS})
   target_include_directories(${lib} INTERFACE
     $<BUILD_INTERFACE:${VEMRA_STAGED_INCLUDE}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

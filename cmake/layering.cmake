@@ -26,6 +26,7 @@ endfunction()
 
 check("src/pc/*" "\"(terminal|screenlib|painter|demo)/" "the emulated PC knows only its backend interface")
 check("src/terminal/*" "\"(screenlib|painter|demo)/" "the terminal backend is below the library")
+check("src/glyphs/*" "\"(pc|terminal|screenlib|painter|demo)/" "the glyph renderer stands on its own")
 check("src/screenlib/*" "\"(terminal|painter|demo)/" "the library does not know the terminal or its callers")
 check("src/painter/*" "\"(terminal|demo)/" "the painter reaches the screen only through the library")
 # The key decoder: its own header only, and that needs nothing but the PC's

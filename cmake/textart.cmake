@@ -10,38 +10,46 @@ if(VEMRA_ANSILOVE)
   find_library(ANSILOVE_LIBRARY ansilove)
 endif()
 
-file(GLOB VEMRA_TEXTART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/textart/*.cpp)
-add_library(vemra_textart STATIC ${VEMRA_TEXTART_SOURCES})
-target_link_libraries(vemra_textart PUBLIC vemra_screensrc)
+# ---- the glyph renderer: libansilove, loaded when a picture is first drawn ---
+# It draws the PNG export and the terminal's pixel display alike. Every
+# program loads the library (by its soname) on first use, so none needs it
+# to start: scrtool's other commands and the text display run without it.
+add_library(vemra_glyphs STATIC ${CMAKE_SOURCE_DIR}/src/glyphs/vga_glyphs.cpp)
+target_include_directories(vemra_glyphs PUBLIC ${CMAKE_SOURCE_DIR}/src)
 if(VEMRA_ANSILOVE AND ANSILOVE_INCLUDE_DIR AND ANSILOVE_LIBRARY)
-  target_include_directories(vemra_textart PRIVATE ${ANSILOVE_INCLUDE_DIR})
-  target_compile_definitions(vemra_textart PRIVATE VEMRA_HAVE_ANSILOVE=1)
-  set(VEMRA_HAVE_PNG ON)
-elseif(NOT VEMRA_ANSILOVE)
-  message(STATUS "Built without libansilove (VEMRA_ANSILOVE=OFF): scrtool cannot export PNG pictures")
-  set(VEMRA_HAVE_PNG OFF)
-else()
-  message(WARNING "libansilove not found (apt-get install libansilove-dev): "
-                  "scrtool cannot export PNG pictures, and `make pictures` cannot run")
-  set(VEMRA_HAVE_PNG OFF)
-endif()
-target_link_libraries(scrtool PRIVATE vemra_textart)
-
-# ---- the picture library, loaded when a picture is made ------------------------
-# scrtool links stand-ins for the few libansilove functions it calls, which
-# load the library (by its soname) on first use; what else links
-# vemra_textart links the library itself.
-if(VEMRA_HAVE_PNG)
   file(REAL_PATH ${ANSILOVE_LIBRARY} VEMRA_ANSILOVE_REAL)
   get_filename_component(VEMRA_ANSILOVE_REAL ${VEMRA_ANSILOVE_REAL} NAME)
   string(REGEX MATCH "^libansilove\\.so\\.[0-9]+" VEMRA_ANSILOVE_SONAME "${VEMRA_ANSILOVE_REAL}")
   if(NOT VEMRA_ANSILOVE_SONAME)
     set(VEMRA_ANSILOVE_SONAME libansilove.so.1)
   endif()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(VEMRA_GLYPHS_PNG REQUIRED IMPORTED_TARGET libpng)
+  target_include_directories(vemra_glyphs PRIVATE ${ANSILOVE_INCLUDE_DIR})
+  target_compile_definitions(vemra_glyphs PRIVATE VEMRA_HAVE_ANSILOVE=1
+                             VEMRA_ANSILOVE_SONAME="${VEMRA_ANSILOVE_SONAME}")
+  target_link_libraries(vemra_glyphs PRIVATE PkgConfig::VEMRA_GLYPHS_PNG ${CMAKE_DL_LIBS})
+  set(VEMRA_HAVE_PNG ON)
+elseif(NOT VEMRA_ANSILOVE)
+  message(STATUS "Built without libansilove (VEMRA_ANSILOVE=OFF): scrtool cannot export PNG "
+                 "pictures, and the terminal shows text only")
+  set(VEMRA_HAVE_PNG OFF)
+else()
+  message(WARNING "libansilove not found (apt-get install libansilove-dev): "
+                  "scrtool cannot export PNG pictures, `make pictures` cannot run, "
+                  "and the terminal shows text only")
+  set(VEMRA_HAVE_PNG OFF)
+endif()
+target_link_libraries(vemra_terminal PUBLIC vemra_glyphs)
+
+file(GLOB VEMRA_TEXTART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/textart/*.cpp)
+add_library(vemra_textart STATIC ${VEMRA_TEXTART_SOURCES})
+target_link_libraries(vemra_textart PUBLIC vemra_screensrc vemra_glyphs)
+target_link_libraries(scrtool PRIVATE vemra_textart)
+if(VEMRA_HAVE_PNG)
   add_library(vemra_ansilove_lazy STATIC ${CMAKE_SOURCE_DIR}/tools/textart/lazy/ansilove_lazy.cpp)
-  target_include_directories(vemra_ansilove_lazy PRIVATE ${ANSILOVE_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tools)
-  target_compile_definitions(vemra_ansilove_lazy PRIVATE VEMRA_ANSILOVE_SONAME="${VEMRA_ANSILOVE_SONAME}")
-  target_link_libraries(vemra_ansilove_lazy PUBLIC ${CMAKE_DL_LIBS})
+  target_include_directories(vemra_ansilove_lazy PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+  target_link_libraries(vemra_ansilove_lazy PUBLIC vemra_glyphs)
   target_link_libraries(scrtool PRIVATE vemra_ansilove_lazy)
   target_compile_definitions(scrtool PRIVATE VEMRA_LAZY_ANSILOVE=1)
 endif()

@@ -40,7 +40,7 @@ _scrtool() {
     compile) options="-o --output --help" ;;
     decompile) options="-r --record -o --output --hex --help" ;;
     list) options="--help" ;;
-    show) options="--ice --help" ;;
+    show) options="--ice --pixels --help" ;;
     export) options="-r --record -o --output --format --tall --no-sauce --ice --nine --colours --title --author --group --help" ;;
     import) options="-o --output --append --format --columns --from-column --help" ;;
     sauce) options="--title --author --group --comment --help" ;;

@@ -17,7 +17,7 @@ namespace {
 
 void print_usage(std::FILE* out) {
   std::fputs(
-      "Usage: qor [FILE [N]] [/B] [/S] [/M]\n"
+      "Usage: qor [--pixels] [FILE [N]] [/B] [/S] [/M]\n"
       "       qor --help | --version\n"
       "\n"
       "The screen painter: draw 80 x 25 text screens straight on the screen and\n"
@@ -35,6 +35,8 @@ void print_usage(std::FILE* out) {
       "Options:\n"
       "  --ice    start with bright backgrounds: attribute bit 7 gives background\n"
       "           colours 8-15 instead of blinking (Alt-V switches it)\n"
+      "  --pixels draw the screen as a picture in the VGA glyphs where the\n"
+      "           terminal can show one (as VEMRA_DISPLAY=pixels)\n"
       "Any other word that begins with '-' is an error; a file whose name begins\n"
       "with '-' is given with its directory, as ./-name.\n"
       "\n"
@@ -42,6 +44,8 @@ void print_usage(std::FILE* out) {
       "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
       "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
+      "  VEMRA_DISPLAY=pixels   a picture where the terminal can show one (auto:\n"
+      "                         the same, without a note where it cannot)\n"
       "  VEMRA_DATA_DIR=DIR     where QOR.SCR, QOR.BW and macro.dat are looked for\n"
       "  NO_COLOR=1             no colours (unless VEMRA_PALETTE is set)\n",
       out);
@@ -109,6 +113,16 @@ int finish_output() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --pixels is for the host's display, not one of the painter's words.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--pixels") == 0)
+      vemra::pc::request_pixels();
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
   std::vector<std::vector<char>> text;
   // Every word is checked before the terminal is touched, so a mistake gets
   // a plain message.

@@ -13,7 +13,7 @@ namespace {
 
 void print_usage() {
   std::fputs(
-      "Usage: vemra [--help | --version]\n"
+      "Usage: vemra [--pixels] | --help | --version\n"
       "\n"
       "Interactive demonstration of the vemra text-screen toolkit: an animated\n"
       "title, guided tours of the screen library, and a mailing-list form that\n"
@@ -22,10 +22,15 @@ void print_usage() {
       "The only way out is the menu's E (Exit), which plays the closing sequence;\n"
       "Ctrl-C, q and Escape do not end the demonstration.\n"
       "\n"
+      "  --pixels  draw the screen as a picture in the VGA glyphs where the\n"
+      "            terminal can show one (as VEMRA_DISPLAY=pixels)\n"
+      "\n"
       "Environment:\n"
       "  VEMRA_ADAPTER=mono     emulate a monochrome display adapter\n"
       "  VEMRA_PACE=fast        drop the emulated machine's screen-write time\n"
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
+      "  VEMRA_DISPLAY=pixels   a picture where the terminal can show one (auto:\n"
+      "                         the same, without a note where it cannot)\n"
       "  VEMRA_DATA_DIR=DIR     where the screen files are looked for\n"
       "  NO_COLOR=1             no colours (unless VEMRA_PALETTE is set)\n",
       stdout);
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::fputs(vemra::version_text("vemra").c_str(), stdout);
       return finish_output();
+    }
+    if (std::strcmp(argv[i], "--pixels") == 0) {
+      vemra::pc::request_pixels();
+      continue;
     }
     std::fprintf(stderr,
                  "vemra: unknown argument '%s': vemra takes no arguments (try 'vemra --help')\n",

@@ -17,11 +17,15 @@ enum class Pace { original, fast };
 enum class Palette { cga, terminal16 };
 
 enum class MouseSetting { automatic, on, off };
+// How a terminal shows the screen: as text in its own font, or as a
+// picture in the VGA glyphs where it can show images (auto: where it can).
+enum class Display { text, pixels, automatic };
 
 struct Settings {
-  bool monochrome = false;         // VEMRA_ADAPTER=mono
-  Pace pace = Pace::original;      // VEMRA_PACE=fast
-  Palette palette = Palette::cga;  // VEMRA_PALETTE=terminal
+  bool monochrome = false;          // VEMRA_ADAPTER=mono
+  Pace pace = Pace::original;       // VEMRA_PACE=fast
+  Palette palette = Palette::cga;   // VEMRA_PALETTE=terminal
+  Display display = Display::text;  // VEMRA_DISPLAY=pixels, auto
   // VEMRA_MOUSE: the terminal's mouse where it has one (auto), always
   // (on), never (off).
   MouseSetting mouse = MouseSetting::automatic;

@@ -184,11 +184,15 @@ bool read_settings(Settings* settings, std::string* error) {
   static const Choice<MouseSetting> kMice[] = {{MouseSetting::automatic, {"auto"}},
                                                {MouseSetting::on, {"on", "yes", "1"}},
                                                {MouseSetting::off, {"off", "no", "0"}}};
+  static const Choice<Display> kDisplays[] = {{Display::text, {"text"}},
+                                              {Display::pixels, {"pixels", "pixel"}},
+                                              {Display::automatic, {"auto"}}};
   Settings s;
   if (!read_setting("VEMRA_ADAPTER", kAdapters, &s.monochrome, error) ||
       !read_setting("VEMRA_PACE", kPaces, &s.pace, error) ||
       !read_setting("VEMRA_PALETTE", kPalettes, &s.palette, error) ||
-      !read_setting("VEMRA_MOUSE", kMice, &s.mouse, error))
+      !read_setting("VEMRA_MOUSE", kMice, &s.mouse, error) ||
+      !read_setting("VEMRA_DISPLAY", kDisplays, &s.display, error))
     return false;
   *settings = s;
   return true;

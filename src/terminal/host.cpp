@@ -12,9 +12,16 @@
 
 namespace vemra::pc {
 
+namespace {
+bool g_pixels_requested = false;
+}
+
+void request_pixels() { g_pixels_requested = true; }
+
 void start_host(const char* program_name) {
   // A mistaken setting is reported first, wherever the program runs.
   Settings settings = settings_from_environment();
+  if (g_pixels_requested) settings.display = Display::pixels;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fprintf(stderr,
                  "%s: this program shows a full-screen 80 x 25 display and reads keys: run it "

@@ -13,4 +13,8 @@ namespace vemra::pc {
 /// with status 2.
 void start_host(const char* program_name);
 
+/// The program's --pixels: the screen as a picture where the terminal can
+/// show one, whatever VEMRA_DISPLAY says. Call it before start_host().
+void request_pixels();
+
 }  // namespace vemra::pc

@@ -193,12 +193,18 @@ bool TerminalBackend::start(std::string* error) {
   if (isatty(in_fd_) && isatty(out_fd_)) {
     // Who the terminal is, before the first frame: it decides what the
     // renderer may send. Keys typed meanwhile go on to the key decoder.
-    write_out(kIdentifyQuery);
+    // What it can show as well, where pictures are asked for.
+    const Display asked = current_settings().display;
+    write_out(asked == Display::text ? std::string(kIdentifyQuery)
+                                     : std::string(kPixelQuery) + kIdentifyQuery);
     late_replies_ = IdentifyReplies();
-    std::string version = read_identity(in_fd_, kIdentifyTimeoutMs, &pending_, &late_replies_);
+    IdentifyReplies answered;
+    std::string version =
+        read_identity(in_fd_, kIdentifyTimeoutMs, &pending_, &late_replies_, &answered);
     renderer_ = Renderer(with_identity(profile, version));
     late_open_ = !late_replies_.done();
     late_until_ns_ = clock_->monotonic_ns() + kIdentifyLateMs * 1000000ull;
+    if (asked != Display::text) choose_display(answered, asked);
   }
   start_real_ns_ = clock_->monotonic_ns();
   start_time_of_day_ = clock_->local_time_of_day();
@@ -213,8 +219,7 @@ void TerminalBackend::enter_terminal() {
   block_writing_signals(&old);
   enter_now();
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  renderer_.invalidate(term_rows_, term_cols_);
-  presented_once_ = false;
+  invalidate_picture();
 }
 
 void TerminalBackend::leave_terminal() {
@@ -232,6 +237,10 @@ void TerminalBackend::stop() {
   mouse_on_ = paste_on_ = false;
   active_ = false;
   if (g_active == this) g_active = nullptr;
+  if (!display_note_.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), display_note_.c_str());
+    display_note_.clear();
+  }
 }
 
 uint64_t TerminalBackend::real_ns() const { return clock_->monotonic_ns() - start_real_ns_; }
@@ -255,6 +264,10 @@ void TerminalBackend::present(bool force) {
     return;
   }
   sync_modes();
+  if (pixels_) {
+    present_pixels(now);
+    return;
+  }
   uint16_t segment = displayed_segment();
   // The mouse pointer is drawn over the picture, as the driver drew it.
   uint8_t cells[kScreenBytes];
@@ -280,8 +293,7 @@ void TerminalBackend::present(bool force) {
 }
 
 void TerminalBackend::redraw() {
-  renderer_.invalidate(term_rows_, term_cols_);
-  presented_once_ = false;
+  invalidate_picture();
   present(true);
 }
 
@@ -309,6 +321,19 @@ bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
       }
       int64_t to_due = static_cast<int64_t>(due - now);
       if (slice < 0 || to_due < slice) slice = to_due;
+    }
+    if (pixels_ && presented_once_ && g_in_terminal) {
+      // The picture blinks by itself, as the adapter does: the next phase
+      // is drawn when it comes.
+      uint64_t due = pixels_->next_change_ns();
+      if (due != UINT64_MAX) {
+        if (now >= due) {
+          present(true);
+          continue;
+        }
+        int64_t to_due = static_cast<int64_t>(due - now);
+        if (slice < 0 || to_due < slice) slice = to_due;
+      }
     }
     // Input that could not be taken (the keyboard buffer and the store both
     // full) is not waited on: it would wake this wait at once, again and
@@ -409,8 +434,7 @@ void TerminalBackend::read_input(bool timed_out) {
 void TerminalBackend::service_events() {
   if (g_resumed) {
     g_resumed = 0;
-    renderer_.invalidate(term_rows_, term_cols_);
-    presented_once_ = false;
+    invalidate_picture();
     check_size(false);
     present(true);
   }
@@ -446,22 +470,23 @@ void TerminalBackend::check_size(bool first) {
   // whole at the new size.
   term_rows_ = rows;
   term_cols_ = cols;
-  renderer_.invalidate(term_rows_, term_cols_);
-  presented_once_ = false;
+  drop_pixels_if_too_small(rows);
+  update_cell_size(ws);
+  invalidate_picture();
 }
 
 void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   for (;;) {
     // Each line in its own row, autowrap off: nothing wraps or scrolls the
     // first lines away, whatever the size.
-    std::string notice = "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
+    std::string notice = pixels_ ? pixels_->erase_sequence() : std::string();
+    notice += "\x1b[0m\x1b[H\x1b[2J\x1b[?7l";
     std::vector<std::string> lines = size_notice_lines(program_, rows, cols);
     for (size_t i = 0; i < lines.size(); ++i)
       notice += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
     notice += "\x1b[?7h";
     write_out(notice);
-    renderer_.invalidate(term_rows_, term_cols_);
-    presented_once_ = false;
+    invalidate_picture();
     frame_held_ = false;  // nothing is painted over the notice
     for (;;) {
       bool ready = input_ready(-1);
@@ -493,8 +518,9 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   }
   term_rows_ = rows;
   term_cols_ = cols;
-  renderer_.invalidate(term_rows_, term_cols_);
-  presented_once_ = false;
+  drop_pixels_if_too_small(rows);
+  if (struct winsize ws {}; ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) update_cell_size(ws);
+  invalidate_picture();
   settle_clock();
 }
 

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "glyphs/vga_glyphs.h"
 #include "pc/backend.h"
 #include "terminal/keydecode.h"
+#include "terminal/pixel_display.h"
 #include "terminal/render.h"
 #include "terminal/terminal_mouse.h"
 #include "terminal/terminal_identify.h"
 
 struct pollfd;
+struct winsize;
 
 namespace vemra::pc {
 
@@ -90,6 +94,8 @@ class TerminalBackend : public Backend {
 
   // Bytes written to the terminal so far (for benchmarks).
   uint64_t bytes_written() const { return bytes_written_; }
+  // The pixel display, when the screen is shown as a picture; else null.
+  const PixelDisplay* pixel_display() const { return pixels_.get(); }
 
  private:
   void enter_terminal();
@@ -111,6 +117,14 @@ class TerminalBackend : public Backend {
   void sync_modes();
   void take_item(const InputItem& item);
   uint64_t real_ns() const;
+  // The pixel display (terminal_pixels.cpp).
+  void choose_display(const IdentifyReplies& answers, Display asked);
+  void update_cell_size(const struct winsize& ws);
+  bool tall_enough_for_sixel();
+  void drop_pixels_if_too_small(int rows);
+  void invalidate_picture();
+  bool output_backlogged() const;
+  void present_pixels(uint64_t now);
 
   std::string program_;
   int in_fd_, out_fd_;
@@ -143,6 +157,13 @@ class TerminalBackend : public Backend {
   int mouse_buttons_ = 0;                     // held, as the reports said
   uint64_t last_input_ns_ = 0;                // when bytes last came
   int clipboard_ = -1;                        // -1: not yet known
+  // The screen as a picture: the display, its glyphs, the cell size the
+  // terminal said, the note for a user who asked for pixels in vain.
+  std::unique_ptr<PixelDisplay> pixels_;
+  std::unique_ptr<glyphs::VgaFont> font8_, font9_;
+  int said_cell_w_ = 0, said_cell_h_ = 0;
+  bool pixel_clear_ = true;
+  std::string display_note_;
 };
 
 }  // namespace vemra::pc

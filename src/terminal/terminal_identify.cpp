@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace vemra::pc {
@@ -49,9 +50,39 @@ IdentifyReplies::Match IdentifyReplies::match(size_t* length) const {
     }
     return Match::partial;
   }
+  if (s[1] == '_') {
+    // APC G keys ; message ST: the kitty graphics protocol's reply.
+    static constexpr std::string_view kStart = "\x1b_G";
+    if (s.size() < kStart.size()) return Match::partial;
+    if (s.substr(0, kStart.size()) != kStart) return Match::no;
+    for (size_t j = kStart.size(); j < s.size(); ++j) {
+      unsigned char c = static_cast<unsigned char>(s[j]);
+      if (c == 0x1B) {
+        if (j + 1 == s.size()) return Match::partial;
+        if (s[j + 1] != '\\') return Match::no;
+        *length = j + 2;
+        return Match::graphics;
+      }
+      if (c < 0x20 || c == 0x7F || j >= kMostVersionText) return Match::no;
+    }
+    return Match::partial;
+  }
   if (s[1] == '[') {
-    // CSI ? Ps ; ... c
     if (s.size() < 3) return Match::partial;
+    if (s[2] == '4' || s[2] == '6') {
+      // CSI 4 ; height ; width t and CSI 6 ; height ; width t: sizes in
+      // pixels. No key is a CSI that ends in t.
+      for (size_t j = 3; j < s.size(); ++j) {
+        char c = s[j];
+        if (c == 't') {
+          *length = j + 1;
+          return Match::size;
+        }
+        if (!((c >= '0' && c <= '9') || c == ';') || j >= kMostAttributes) return Match::no;
+      }
+      return Match::partial;
+    }
+    // CSI ? Ps ; ... c
     if (s[2] != '?') return Match::no;
     for (size_t j = 3; j < s.size(); ++j) {
       char c = s[j];
@@ -99,10 +130,37 @@ void IdentifyReplies::feed(const char* bytes, size_t length) {
         held_.erase(0, used);
         break;
       }
-      case Match::attributes:
+      case Match::attributes: {
+        // Attribute 4: sixel graphics.
+        std::string_view params(held_.data() + 3, used - 4);
+        for (size_t at = 0; at <= params.size();) {
+          size_t end = params.find(';', at);
+          if (end == std::string_view::npos) end = params.size();
+          if (params.substr(at, end - at) == "4") sixel_ = true;
+          at = end + 1;
+        }
         done_ = true;
         held_.erase(0, used);
         break;
+      }
+      case Match::graphics: {
+        std::string_view reply(held_.data() + 3, used - 5);
+        size_t semi = reply.find(';');
+        if (semi != std::string_view::npos && reply.substr(semi + 1) == "OK") kitty_graphics_ = true;
+        held_.erase(0, used);
+        break;
+      }
+      case Match::size: {
+        int kind = 0, height = 0, width = 0;
+        std::string text = held_.substr(2, used - 3);
+        if (std::sscanf(text.c_str(), "%d;%d;%d", &kind, &height, &width) == 3 && height > 0 &&
+            width > 0 && height < 100000 && width < 100000) {
+          (kind == 6 ? cell_height_ : area_height_) = height;
+          (kind == 6 ? cell_width_ : area_width_) = width;
+        }
+        held_.erase(0, used);
+        break;
+      }
     }
   }
 }
@@ -139,7 +197,8 @@ TerminalProfile with_identity(TerminalProfile profile, const std::string& versio
   return profile;
 }
 
-std::string read_identity(int in_fd, int timeout_ms, std::string* typed, IdentifyReplies* late) {
+std::string read_identity(int in_fd, int timeout_ms, std::string* typed, IdentifyReplies* late,
+                          IdentifyReplies* answered) {
   IdentifyReplies replies;
   const uint64_t deadline = now_ms() + static_cast<uint64_t>(timeout_ms);
   while (!replies.done()) {
@@ -155,6 +214,7 @@ std::string read_identity(int in_fd, int timeout_ms, std::string* typed, Identif
     if (got <= 0) break;  // the terminal has gone: the key reader finds out
     replies.feed(buf, static_cast<size_t>(got));
   }
+  if (answered) *answered = replies;
   if (late && !replies.done()) {
     *typed += replies.take_typed();
     std::string version = replies.version();

@@ -10,17 +10,7 @@ E2E_ENV="VEMRA_PACE=fast COLORTERM=truecolor"
 
 white="rgb255,255,255" blue="rgb0,0,170" bright_blue="rgb85,85,255" grey="rgb170,170,170"
 
-cells() { e2e_screen_colours | "$VEMRA_BIN_DIR/visible_cells"; }
-cell() { cells | grep -m1 "^$1,$2 " | cut -d' ' -f2-; }
-wait_cell() {  # row, column, expected "glyph fg=F bg=B[ blink]"
-  local i got
-  for ((i = 0; i < 250; i++)); do
-    got="$(cell "$1" "$2")"
-    [ "$got" = "$3" ] && return 0
-    sleep 0.02
-  done
-  e2e_fail "cell $1,$2 is '$got', expected '$3'"
-}
+. "$(dirname "$0")/cells_lib.sh"
 
 "$qor" --help | grep -q -- "--ice" || e2e_fail "qor --help does not name --ice"
 

@@ -6,7 +6,7 @@
 qor="$VEMRA_BIN_DIR/qor"
 
 out="$("$qor" --help)" || e2e_fail "--help failed"
-grep -q "^Usage: qor \[FILE \[N\]\] \[/B\] \[/S\] \[/M\]" <<<"$out" || e2e_fail "--help: no usage line"
+grep -q "^Usage: qor \[--pixels\] \[FILE \[N\]\] \[/B\] \[/S\] \[/M\]" <<<"$out" || e2e_fail "--help: no usage line"
 # -h is --help: no switch letter of the painter's.
 [ "$("$qor" -h)" = "$("$qor" --help)" ] || e2e_fail "-h is not --help"
 [ "$("$qor" three.scr -h)" = "$("$qor" --help)" ] || e2e_fail "qor FILE -h is not --help"

@@ -1,6 +1,7 @@
 // Bright backgrounds in the painter: Alt-V and the status line's mark, the
 // second set of the colour chart and of the background replacement, and a
 // saved record that keeps bit 7.
+#include "painter_argv.h"
 #include "painter_charts_fixture.h"
 
 namespace vemra::test {
@@ -14,13 +15,7 @@ class BrightTest : public ChartsTest {
  protected:
   // painter_main with these arguments after "qor".
   static void run_main(std::vector<std::string> args = {}) {
-    args.insert(args.begin(), "qor");
-    std::vector<std::vector<char>> text;
-    for (const auto& a : args) text.emplace_back(a.c_str(), a.c_str() + a.size() + 1);
-    std::vector<char*> argv;
-    for (auto& t : text) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    painter_main(static_cast<int16_t>(args.size()), argv.data());
+    call_with_argv(std::move(args), painter_main);
   }
   // The chart's sample cells of pair (f, b): row 2b + 3, columns 4f + 4 to 4f + 6.
   void expect_chart_samples(bool second_set) {

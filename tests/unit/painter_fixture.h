@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_fixture.h"
+#include "painter_argv.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
 #include "painter/windows.h"
@@ -112,13 +113,7 @@ class PainterTest : public DemoTest {
   }
   template <class F>
   static int16_t with_argv(std::vector<std::string> args, F entry) {
-    args.insert(args.begin(), "qor");
-    std::vector<std::vector<char>> text;
-    for (const auto& a : args) text.emplace_back(a.c_str(), a.c_str() + a.size() + 1);
-    std::vector<char*> argv;
-    for (auto& t : text) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    return entry(static_cast<int16_t>(args.size()), argv.data());
+    return call_with_argv(std::move(args), entry);
   }
 
   // The first screen the painter waited on that shows this window of a

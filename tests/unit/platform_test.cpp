@@ -179,6 +179,33 @@ TEST(Settings, EachVariableTakesItsValuesAndNamesThemOtherwise) {
   for (const char* name : {"VEMRA_ADAPTER", "VEMRA_PACE", "VEMRA_PALETTE"}) ::unsetenv(name);
 }
 
+TEST(Settings, TheDisplayIsTextUnlessPicturesAreAskedFor) {
+  struct {
+    const char* value;
+    bool ok;
+    pc::Display display;
+  } cases[] = {{nullptr, true, pc::Display::text},   {"", true, pc::Display::text},
+               {"text", true, pc::Display::text},    {"PIXELS", true, pc::Display::pixels},
+               {"pixel", true, pc::Display::pixels}, {"auto", true, pc::Display::automatic},
+               {"sixel", false, pc::Display::text}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value)
+      ::setenv("VEMRA_DISPLAY", c.value, 1);
+    else
+      ::unsetenv("VEMRA_DISPLAY");
+    pc::Settings s;
+    std::string error;
+    EXPECT_EQ(pc::read_settings(&s, &error), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(s.display, c.display);
+    } else {
+      EXPECT_EQ(error, "VEMRA_DISPLAY is 'sixel'; it takes text (the default), pixels or auto");
+    }
+  }
+  ::unsetenv("VEMRA_DISPLAY");
+}
+
 TEST_F(PlatformTest, ExitUnwindsWithStatus) {
   EXPECT_EQ(exit_status_of([] { pc::dos_exit(3); }), 3);
 }

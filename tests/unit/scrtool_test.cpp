@@ -352,7 +352,7 @@ TEST(Scrtool, UsageHelpAndVersion) {
       {{"import", "-q"}, 2, "", "scrtool: unknown option -q"},
       {{"--help"}, 0, "scrtool compile SOURCE -o FILE", ""},
       {{"compile", "--help"}, 0, "Usage: scrtool compile SOURCE -o FILE", ""},
-      {{"show", "--help"}, 0, "Usage: scrtool show [--ice] FILE [N]", ""},
+      {{"show", "--help"}, 0, "Usage: scrtool show [--ice] [--pixels] FILE [N]", ""},
       {{"--version"}, 0, "scrtool (vemra) ", ""},
       {{"list", "--version"},
        0,

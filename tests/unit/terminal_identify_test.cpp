@@ -72,6 +72,48 @@ TEST(TerminalIdentify, RepliesAreTakenOutAndKeysKeptInOrder) {
     }
 }
 
+// The answers to the picture queries: kitty's graphics reply, the cell and
+// the text area in pixels, sixel among DA1's attributes; answers that are
+// wrong or cut are no answers, and no key is lost to them.
+TEST(TerminalIdentify, WhatThePictureQueriesAnswer) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool kitty, sixel;
+    int cell_w, cell_h, area_w, area_h;
+    std::string typed;
+  } cases[] = {
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[4;500;800t\x1b[?62;c", true, false, 10, 20,
+       800, 500, ""},
+      {"xterm as a VT340", "\x1b[6;16;8t\x1b[?63;1;2;4;6;9;15;22c", false, true, 8, 16, 0, 0, ""},
+      {"foot: both", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", true, true, 0, 0, 0, 0, ""},
+      {"kitty's error", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", false, false, 0, 0, 0, 0, ""},
+      {"attribute 42 is not 4", "\x1b[?62;42;14c", false, false, 0, 0, 0, 0, ""},
+      {"a cell of zero pixels", "\x1b[6;0;0t\x1b[?62;4c", false, true, 0, 0, 0, 0, ""},
+      {"keys around the answers", "a\x1b[1;5D\x1b[6;16;8tb\x1b[?1;4cz", false, true, 8, 16, 0, 0,
+       "a\x1b[1;5Dbz"},
+      {"a size cut by a letter", "\x1b[6;1x\x1b[?6c", false, false, 0, 0, 0, 0, "\x1b[6;1x"},
+      {"an APC cut by a newline", "\x1b_Gi=31\n;OK\x1b\\\x1b[?6c", false, false, 0, 0, 0, 0,
+       "\x1b_Gi=31\n;OK\x1b\\"},
+  };
+  for (const auto& k : cases)
+    for (size_t piece : {k.input.size(), size_t{1}, size_t{3}}) {
+      SCOPED_TRACE(testing::Message() << k.name << ", pieces of " << piece);
+      IdentifyReplies r;
+      for (size_t i = 0; i < k.input.size(); i += piece)
+        r.feed(k.input.data() + i, std::min(piece, k.input.size() - i));
+      EXPECT_TRUE(r.done());
+      EXPECT_EQ(r.kitty_graphics(), k.kitty);
+      EXPECT_EQ(r.sixel(), k.sixel);
+      EXPECT_EQ(r.cell_width(), k.cell_w);
+      EXPECT_EQ(r.cell_height(), k.cell_h);
+      EXPECT_EQ(r.area_width(), k.area_w);
+      EXPECT_EQ(r.area_height(), k.area_h);
+      r.finish();
+      EXPECT_EQ(r.take_typed(), k.typed);
+    }
+}
+
 TEST(TerminalIdentify, TheTerminalsNameDecidesWhatItIsSent) {
   pc::TerminalProfile plain;  // an entry with neither erase nor repeat
   struct Case {

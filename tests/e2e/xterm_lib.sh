@@ -1,0 +1,138 @@
+# Shared helpers for end-to-end tests in a real xterm under Xvfb, for what a
+# multiplexer cannot show (pictures, the pointer). Source it, then:
+#
+#   xterm_require            skip the test (status 77, the reason on stderr)
+#                            where Xvfb, xterm, xdotool or xwd are missing
+#   xterm_start [-g COLSxROWS] CMD...
+#                            start a private X server and an xterm on it
+#                            (VT340 with sixel, the 8 x 16 font, no border,
+#                            80 x 26 unless -g), running CMD under a small
+#                            shell that records its exit status
+#   xterm_shot FILE          a screenshot of the xterm window (xwd's dump)
+#   xterm_key KEY...         xdotool key names to the window (space, F1, x, ...)
+#   xterm_type TEXT          type TEXT into the window
+#   xterm_signal SIG         send SIG to the program started by xterm_start
+#   xterm_wait_exit [S]      wait until the program has ended; prints its
+#                            exit status (128 + N when signal N ended it)
+#   xterm_wait_file FILE [S] wait until FILE exists
+#
+# Variables: XT_DIR, a private temporary directory (removed at the end);
+# XT_CELL_W, XT_CELL_H, the font's cell in pixels; XT_DISPLAY. The X server
+# and the xterm are ended when the test ends, however it ends.
+
+set -u
+
+XT_CELL_W=8
+XT_CELL_H=16
+XT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-xterm.XXXXXX")"
+XT_XVFB_PID=""
+XT_XTERM_PID=""
+XT_WINDOW=""
+
+xterm_cleanup() {
+  [ -n "$XT_XTERM_PID" ] && kill "$XT_XTERM_PID" 2>/dev/null
+  [ -n "$XT_XVFB_PID" ] && kill "$XT_XVFB_PID" 2>/dev/null
+  [ -n "$XT_XVFB_PID" ] && wait "$XT_XVFB_PID" 2>/dev/null
+  rm -rf "$XT_DIR"
+}
+trap xterm_cleanup EXIT
+
+xterm_require() {
+  local p
+  for p in Xvfb xterm xdotool xwd; do
+    if ! command -v "$p" >/dev/null 2>&1; then
+      echo "SKIP: $p is not installed, so the xterm tests cannot run (apt-get install xvfb xterm xdotool x11-apps)" >&2
+      exit 77
+    fi
+  done
+}
+
+# A display number no other server holds, and the server on it.
+xterm_start_server() {
+  local n
+  for ((n = 40 + RANDOM % 200; n < 1000; n += 7)); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XT_DIR/xvfb.log" 2>&1 &
+    XT_XVFB_PID=$!
+    local i
+    for ((i = 0; i < 50; i++)); do
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        XT_DISPLAY=":$n"
+        export DISPLAY="$XT_DISPLAY"
+        return 0
+      fi
+      kill -0 "$XT_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XT_XVFB_PID" 2>/dev/null
+    XT_XVFB_PID=""
+  done
+  echo "FAIL: cannot start Xvfb" >&2
+  cat "$XT_DIR/xvfb.log" >&2
+  exit 1
+}
+
+xterm_start() {
+  local geometry=80x26
+  if [ "${1:-}" = "-g" ]; then
+    geometry=$2
+    shift 2
+  fi
+  [ -n "$XT_XVFB_PID" ] || xterm_start_server
+  rm -f "$XT_DIR/status" "$XT_DIR/pid"
+  # The program's pid and its exit status, through files: xterm keeps the
+  # window after the program while the shell sleeps, so the last screen
+  # can still be seen.
+  local cmd
+  cmd="echo \$\$ > '$XT_DIR/pid'; exec sh -c '\"\$@\"; echo \$? > \"$XT_DIR/status\"; exec sleep 600' sh"
+  local w
+  for w in "$@"; do cmd+=" '${w//\'/\'\\\'\'}'"; done
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
+    -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*allowSendEvents: true' \
+    -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
+    -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 &
+  XT_XTERM_PID=$!
+  local i
+  XT_WINDOW=""
+  for ((i = 0; i < 100; i++)); do
+    XT_WINDOW=$(xdotool search --pid "$XT_XTERM_PID" 2>/dev/null | head -1)
+    [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ] && return 0
+    sleep 0.1
+  done
+  echo "FAIL: xterm did not start" >&2
+  cat "$XT_DIR/xterm.log" >&2
+  exit 1
+}
+
+xterm_shot() { xwd -silent -id "$XT_WINDOW" -out "$1"; }
+
+xterm_key() { xdotool key --window "$XT_WINDOW" "$@" 2>/dev/null; }
+
+xterm_type() { xdotool type --window "$XT_WINDOW" --delay 30 "$1" 2>/dev/null; }
+
+# The program is the child of the shell whose pid was recorded; with exec,
+# the shell's own pid until the program ends.
+xterm_signal() {
+  local pid
+  pid=$(cat "$XT_DIR/pid")
+  local child
+  child=$(pgrep -P "$pid" | head -1)
+  kill -"$1" "${child:-$pid}"
+}
+
+xterm_wait_file() {
+  local file=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    [ -e "$file" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+xterm_wait_exit() {
+  xterm_wait_file "$XT_DIR/status" "${1:-10}" || {
+    echo "FAIL: the program did not end" >&2
+    exit 1
+  }
+  cat "$XT_DIR/status"
+}
