@@ -3,6 +3,8 @@
 // lines starts in the cursor's column on the next row, in the typing colour
 // or in the colours its own SGR sequences set (ANSI art copied from another
 // program). It is never keys: nothing in it starts a command.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,28 +150,29 @@ void lay_line(const std::string& cells, const std::vector<Colour>& colours, int1
   }
 }
 
+// Appends formatted text to the note, never past its end.
+template <class... Args>
+void note_add(char (&note)[81], const char* format, Args... args) {
+  size_t used = std::strlen(note);
+  if (used + 1 < sizeof note) std::snprintf(note + used, sizeof note - used, format, args...);
+}
+
 void show_note(const PasteCounts& counts, size_t bytes_dropped) {
-  std::string note = "Paste:";
-  auto count = [](long n, const char* one, const char* many) {
-    return " " + std::to_string(n) + " " + (n == 1 ? one : many);
-  };
-  if (counts.lines_dropped > 0) note += count(counts.lines_dropped, "line", "lines");
-  if (counts.chars_dropped > 0) {
-    if (counts.lines_dropped > 0) note += ",";
-    note += count(counts.chars_dropped, "character", "characters");
-  }
+  char note[81] = "Paste:";
+  if (counts.lines_dropped > 0)
+    note_add(note, " %ld %s", counts.lines_dropped, counts.lines_dropped == 1 ? "line" : "lines");
+  if (counts.chars_dropped > 0)
+    note_add(note, "%s %ld %s", counts.lines_dropped > 0 ? "," : "", counts.chars_dropped,
+             counts.chars_dropped == 1 ? "character" : "characters");
   const bool dropped = counts.lines_dropped > 0 || counts.chars_dropped > 0;
-  if (dropped) note += " dropped";
-  if (counts.replaced > 0) {
-    if (dropped) note += ";";
-    note += " " + std::to_string(counts.replaced) + " became ? (not in code page 437)";
-  }
-  if (bytes_dropped > 0) note += "; all past 1 MiB cut off";
-  if (note.size() > 80) note.resize(80);
+  if (dropped) note_add(note, " dropped");
+  if (counts.replaced > 0)
+    note_add(note, "%s %zu became ? (not in code page 437)", dropped ? ";" : "", counts.replaced);
+  if (bytes_dropped > 0) note_add(note, "; all past 1 MiB cut off");
   // The whole of row 25 until the next key; the status line comes back then.
   scroll_window(pc::kScrollDown, 1, kNoteFg, kNoteBg, 25, 1, 25, 80);
   locate(25, 1);
-  put_text(note.c_str(), kNoteFg, kNoteBg);
+  put_text(note, kNoteFg, kNoteBg);
 }
 
 }  // namespace
