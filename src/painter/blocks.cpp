@@ -177,7 +177,10 @@ void recolor_block(const Rect& b) {
   locate(13, 44);
   int16_t key;
   {
-    PointerScope mouse({PointerUse::question});
+    PointerView question;
+    question.use = PointerUse::question;
+    question.window = kRecolourQuestionWindow;
+    PointerScope mouse(question);
     key = painter_get_key(&scan_code);
   }
   restore_whole_screen();

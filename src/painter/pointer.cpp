@@ -9,6 +9,7 @@
 #include <string>
 
 #include "painter/painter.h"
+#include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/clipboard.h"
 #include "screenlib/keys.h"
@@ -119,6 +120,7 @@ void in_editing(const MouseEvent& m, Batch* b) {
   int16_t& row = *p.view.row;
   int16_t& col = *p.view.col;
   if ((m.pressed & kMouseLeftButton) && m.press_row <= 24) {
+    end_drag();  // one whose release never came
     p.drag = Drag::pressed;
     p.press_row = m.press_row;
     p.press_col = in_range(m.press_col, 1, 80);
@@ -246,9 +248,16 @@ bool is_word_char(uint8_t c) {
 // window shows ("Y", "N", "F", "Esc"), is that key.
 void in_question(const MouseEvent& m, Batch* b) {
   if (!(m.pressed & kMouseLeftButton)) return;
+  const int16_t r = in_range(m.press_row, 1, 25), c = in_range(m.press_col, 1, 80);
+  // Only inside the window: the picture around it may show such letters too.
+  if (p.view.window >= 0 && p.view.window < kPainterWindowCount) {
+    const PainterWindow& w = kPainterWindows[p.view.window];
+    if (r < w.row || r > w.row + (w.bottom - w.top) || c < w.column ||
+        c > w.column + (w.right - w.left))
+      return;
+  }
   static uint8_t screen[kRecordBytes];
   save_screen(screen);
-  const int16_t r = in_range(m.press_row, 1, 25), c = in_range(m.press_col, 1, 80);
   auto at = [&](int16_t col) { return screen[cell_offset(r, col)]; };
   if (!is_word_char(at(c))) return;
   int16_t first = c, last = c;

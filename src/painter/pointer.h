@@ -35,6 +35,7 @@ struct PointerView {
   int16_t* col = nullptr;
   int16_t* value = nullptr;
   int16_t count = 0, offset = 0, chart_row = 0;
+  int16_t window = -1;  // question: the PainterWindowId it shows, where clicks count
 };
 
 // Says what a click means until the scope ends; the one before comes back.

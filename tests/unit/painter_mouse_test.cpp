@@ -190,7 +190,10 @@ TEST_F(PainterMouseTest, AClickOnAKeyShownInAQuestionAnswersIt) {
   put(5, 51, " Y  N  Esc or ");
   write_records("QOR.SCR", ui_, kUiRecords);
   keys_then(typed("z"));
+  keys_then({pk::enter, pk::enter});
+  keys_then(typed("N"));
   keys_then({pk::esc});
+  click_then(3, 1);    // an "N" of the picture, outside the window: no key
   click_then(12, 41);  // "or": no key
   click_then(12, 39);  // "Esc": back to the picture
   keys_then({pk::esc});
