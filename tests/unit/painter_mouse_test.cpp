@@ -206,6 +206,20 @@ TEST_F(PainterMouseTest, AClickOnAKeyShownInAQuestionAnswersIt) {
   EXPECT_EQ(keys().keys_left(), 1u);
 }
 
+TEST_F(PainterMouseTest, AFloodOfReportsInADialogAndFarOutsideDoesNoHarm) {
+  keys_then({pk::f1});
+  for (int i = 0; i < 40; ++i) mouse_then(1 + i % 30, 1 + (i * 7) % 90, kLeft);
+  mouse_then(10000, 10000, kLeft);
+  mouse_then(10000, 10000, 0);
+  keys_then({pk::esc});
+  click_then(5, 5);
+  keys_then(typed("X"));
+  leave();
+  run_painter();
+  EXPECT_EQ(ch(5, 5), 'X');
+  EXPECT_EQ(history_steps(), 1u) << "the reports in the help changed nothing";
+}
+
 TEST_F(PainterMouseTest, APasteIsLaidAtTheCursorInItsColoursAsOneUndoStep) {
   click_then(23, 75);
   // Red from SGR 31, then the typing colour again; a Tab; a character code
