@@ -258,6 +258,7 @@ TEST_F(PainterMouseTest, AllOfAPasteIsUndoneAtOnce) {
   leave(false);
   run_painter();
   EXPECT_EQ(history_steps(), 1u);
+  EXPECT_EQ(history_step_name(0), "paste text");
   EXPECT_EQ(history_position(), 0u);
   EXPECT_EQ(text(1, 1, 6), std::string(6, ' '));
   EXPECT_EQ(text(2, 1, 6), std::string(6, ' '));
