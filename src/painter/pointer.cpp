@@ -301,7 +301,6 @@ PointerScope::~PointerScope() { p.view = before_; }
 
 void pointer_start() {
   pointer_reset();
-  p.started_mouse = false;
   if (mouse_installed() == 0) p.started_mouse = mouse_init() != 0;
   p.shown = mouse_installed() != 0;
   if (p.shown) show_pointer();
@@ -311,20 +310,19 @@ void pointer_start() {
 
 void pointer_finish() {
   if (!p.active) return;
-  p.active = false;
+  const bool shown = p.shown, started = p.started_mouse;
+  const int16_t pastes = p.pastes_before;
   pointer_reset();
-  accept_pastes(p.pastes_before);
-  if (p.shown) hide_pointer();
-  p.shown = false;
-  if (p.started_mouse) mouse_done();
-  p.started_mouse = false;
+  accept_pastes(pastes);
+  if (shown) hide_pointer();
+  if (started) mouse_done();
 }
 
 void pointer_reset() {
-  p.head = p.count = 0;
   if (p.hidden_for_drag) show_pointer();
-  p.hidden_for_drag = false;
-  p.drag = Drag::none;
+  const PointerView view = p.view;
+  p = Pointer();
+  p.view = view;  // the scopes give theirs back as they end
 }
 
 void pointer_forget() {

@@ -67,7 +67,8 @@ int16_t pointer_wait_key(int16_t* scan);
 // forgotten, not acted on once the playing ends.
 void pointer_forget();
 
-// For tests: drops keys still waiting and ends a drag.
+// For tests: drops keys still waiting, ends a drag and forgets that the
+// painter took the mouse (as after a run that did not end).
 void pointer_reset();
 
 }  // namespace vemra
