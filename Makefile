@@ -53,7 +53,7 @@ release:
 
 # The benchmarks, their output kept in $(RELEASE_BUILD)/bench.md, from
 # which `make readme-figures` puts the tables into README.md.
-BENCH_PROGRAMS = terminal_bench mouse_bench painter_bench painter2_bench textart_bench scrtool_bench \
+BENCH_PROGRAMS = terminal_bench mouse_bench painter_bench painter2_bench painter_mouse_bench textart_bench scrtool_bench \
   scrtool_diff_bench pixels_bench
 bench: release
 	@bash -o pipefail -c 'for p in $(BENCH_PROGRAMS); do \

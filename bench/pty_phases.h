@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "pc/backend.h"
+#include "pc/clipboard.h"
+#include "pc/mouse.h"
 #include "terminal/terminal.h"
 #include "terminal_answers.h"
 
@@ -71,6 +73,16 @@ class PhaseBackend : public pc::TerminalBackend {
     }
     counted([&] { TerminalBackend::poll_keys(block); });
   }
+  // The same where the program waits for any input (the painter, which
+  // takes the mouse and pastes).
+  void wait_input() override {
+    if (nothing_waiting()) {
+      counted([&] { TerminalBackend::poll_keys(false); });
+      present(true);
+      if (nothing_waiting()) end_phase(slave_, keys_);
+    }
+    counted([&] { TerminalBackend::wait_input(); });
+  }
   // Keys typed reach the BIOS buffer in these too.
   void charge(uint64_t ns) override {
     counted([&] { TerminalBackend::charge(ns); });
@@ -84,6 +96,9 @@ class PhaseBackend : public pc::TerminalBackend {
  private:
   // The program takes no key inside the backend, so what the buffer gained
   // in a call is what the backend handed over.
+  static bool nothing_waiting() {
+    return pc::keys_buffered() == 0 && !pc::mouse_event_pending() && !pc::paste_waiting();
+  }
   template <class F>
   void counted(F call) {
     int before = pc::keys_buffered();

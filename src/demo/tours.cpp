@@ -153,14 +153,13 @@ void tour_screens() {
   page_through();
   read_screen(demo_screen_file, 13, demo_image);
   if (wait_key() == 0) return;
-  // The painter has no use for the pointer (yet): out of its way.
-  hide_pointer();
+  // The painter takes the mouse as it is and shows its own pointer.
   painter_main(4, painter_args);
   // The painter may have left bright backgrounds on (Alt-V): the
   // demonstration's own screens blink as they were drawn to.
   set_bright_backgrounds(0);
   forget_clicks();  // made in the painter, for the painter
-  show_pointer();
+  show_pointer();   // the painter hid its pointer as it left
   for (int16_t record = 1; record <= 26; ++record)
     read_screen(demo_screen_file, record, demo_image);
 }

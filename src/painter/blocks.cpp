@@ -4,6 +4,7 @@
 // screen, is the source of every restore and every paste.
 #include "painter/mirror.h"
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
@@ -93,6 +94,7 @@ void restore_whole_screen() {
 // Moves the painter's cursor to a copy or move destination; true after
 // Enter, false after Escape.
 bool choose_destination() {
+  PointerScope mouse({PointerUse::destination, &painter.cur_row, &painter.cur_col});
   for (;;) {
     locate(painter.cur_row, painter.cur_col);
     int16_t key = painter_get_key(&scan_code);
@@ -173,7 +175,14 @@ void recolor_block(const Rect& b) {
   choose_color();  // after Escape the block takes the colour the dialog left
   show_painter_window(kRecolourQuestionWindow);
   locate(13, 44);
-  int16_t key = painter_get_key(&scan_code);
+  int16_t key;
+  {
+    PointerView question;
+    question.use = PointerUse::question;
+    question.window = kRecolourQuestionWindow;
+    PointerScope mouse(question);
+    key = painter_get_key(&scan_code);
+  }
   restore_whole_screen();
   int16_t keep_mask = 0;
   if (key == 'F' || key == 'f') keep_mask = 0xF0;
@@ -255,6 +264,7 @@ void block_command() {
   int16_t corner_row = anchor_row, corner_col = anchor_col;
   Rect block = rect_between(anchor_row, anchor_col, corner_row, corner_col);
   bool highlighted = false;
+  PointerScope mouse({PointerUse::marking, &corner_row, &corner_col});
   for (;;) {
     locate(corner_row, corner_col);
     int16_t key = painter_get_key(&scan_code);
@@ -268,6 +278,10 @@ void block_command() {
       case 'F': fill_block(block); return;
       case 'H': mirror_block(block, true); return;
       case 'V': mirror_block(block, false); return;
+      case 'K':
+        restore_whole_screen();
+        copy_block_to_clipboard(block.top, block.left, block.bottom, block.right);
+        return;
       case pc::kCharEscape: restore_whole_screen(); return;
       default: break;
     }

@@ -3,6 +3,7 @@
 // of one foreground or background colour, and the selection marker that the
 // charts and the line style menu draw around their chosen entry.
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
@@ -107,6 +108,7 @@ enum class Choice { chosen, cancelled };
 // key gives up. With sets (the backgrounds) a value of 8 or more is one of
 // the second set, reached with PgDn.
 Choice choose_in_row(int16_t* value, int16_t count, int16_t offset, int16_t row, bool sets) {
+  PointerScope mouse({PointerUse::replace_row, nullptr, nullptr, value, count, offset, row});
   for (;;) {
     int16_t entry = static_cast<int16_t>((*value & (count - 1)) + offset);
     draw_marker(entry, row, kMarkerFg, kMarkerBg);
@@ -203,6 +205,7 @@ int16_t choose_color() {
   save_screen(work_image);
   show_painter_window(kColourChartWindow);
   if (sets && painter.blink_add != 0) show_colour_chart_set(true);
+  PointerScope mouse({PointerUse::colour_chart, &painter.cur_bg, &painter.cur_fg});
   for (;;) {
     draw_marker(painter.cur_fg, painter.cur_bg, kMarkerFg, kMarkerBg);
     paint_sample();

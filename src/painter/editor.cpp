@@ -8,6 +8,7 @@
 #include "painter/history.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
@@ -276,6 +277,10 @@ Next history() {
   history_window();
   return Next::stay;
 }
+Next paste_from_desktop() {
+  paste_text();
+  return Next::stay;
+}
 
 // Escape: row 25 blank, the normal cursor at row 24, column 1. A changed
 // screen is asked about first, and stays when it was not saved or let go.
@@ -339,6 +344,7 @@ constexpr KeyCommand kExtendedKeys[] = {
     {pc::kScanAltU, undo},
     {pc::kScanAltR, redo},
     {pc::kScanAltH, history},
+    {kScanPasteMark, paste_from_desktop},
 };
 
 // Every other character code is typed.
@@ -400,12 +406,21 @@ void put_position(int16_t column, int16_t value) {
 }
 
 void editing_loop() {
+  PointerScope mouse({PointerUse::editing, &painter.cur_row, &painter.cur_col});
   for (;;) {
     wrap_cursor();
-    put_position(5, painter.cur_row);
-    put_position(13, painter.cur_col);
+    if (!paste_note_shown) {
+      put_position(5, painter.cur_row);
+      put_position(13, painter.cur_col);
+    }
     locate(painter.cur_row, painter.cur_col);
     int16_t key = static_cast<int16_t>(painter_get_key(&scan_code) & 0xFF);
+    if (paste_note_shown) {
+      // A paste's note stays until the next key.
+      paste_note_shown = false;
+      clear_status_row(kStatusFg, kStatusBg);
+      draw_status_line();
+    }
     if (dispatch_recorded(key, scan_code) == Next::leave) return;
   }
 }
@@ -573,7 +588,9 @@ void painter_start(int16_t argc, char** argv) {
 
 int16_t painter_main(int16_t argc, char** argv) {
   painter_start(argc, argv);
+  pointer_start();
   editing_loop();
+  pointer_finish();
   return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "painter/history.h"
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/dosfiles.h"
 #include "pc/pc.h"
@@ -192,6 +193,10 @@ int16_t ask_save() {
   show_painter_window(kSaveQuestionWindow);
   locate(12, 30);
   int16_t answer;
+  PointerView question;
+  question.use = PointerUse::question;
+  question.window = kSaveQuestionWindow;
+  PointerScope mouse(question);
   for (;;) {
     int16_t key = static_cast<int16_t>(wait_one_key() & 0xFF);
     if (key == 'N' || key == 'n') {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "pc/pc_internal.h"
@@ -225,6 +226,7 @@ std::string command_name(const State& after) {
       {pc::kScanAltF, "replace a foreground"},
       {pc::kScanAltC, "recolour to the corner"},
       {pc::kScanAltB, "replace a background"},
+      {kScanPasteMark, "paste text"},
   };
   if (h.key != 0) return "change";
   if (h.scan == pc::kScanF3) return block_name();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
 #include "screenlib/region.h"
@@ -150,6 +151,7 @@ void line_draw_mode() {
   set_line_chars(style);
   set_cursor_type(pc::kCursorUnderline, 0);
   put_mode_message("LINE DRAW MODE: Press E to erase or ESC to Quit Line Draw....");
+  PointerScope mouse({PointerUse::line_draw, &painter.cur_row, &painter.cur_col});
   for (;;) {
     if (painter.cur_row < 1) painter.cur_row = 1;
     if (painter.cur_row > 24) painter.cur_row = 24;

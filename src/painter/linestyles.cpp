@@ -1,6 +1,7 @@
 // Line styles: the menu of the ten styles and the eleven-character line set
 // that boxes and line drawing share.
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
@@ -49,6 +50,7 @@ int16_t choose_line_style() {
   show_painter_window(kLineStyleMenuWindow);
   int16_t n = 1;
   int16_t key;
+  PointerScope mouse({PointerUse::style_menu, nullptr, nullptr, &n});
   for (;;) {
     draw_marker(static_cast<int16_t>(n + 3), 3, kMenuMarkerFg, kMenuMarkerBg);
     key = painter_get_key(&scan_code);

@@ -9,6 +9,7 @@
 
 #include "painter/history.h"
 #include "painter/painter.h"
+#include "painter/pointer.h"
 #include "pc/pc.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
@@ -279,12 +280,13 @@ int16_t painter_get_key(int16_t* scan) {
     if (key == 0 && key_scan == 0) key = macro_read_key(&key_scan);
     *scan = key_scan;
     if (painter.pause_delay > 0.0) delay_seconds(painter.pause_delay);
+    pointer_forget();
     if (key != -1) {
       history_saw_key(key, *scan);
       return key;
     }
   }
-  int16_t key = get_key(scan);
+  int16_t key = pointer_wait_key(scan);
   if (painter.macro_recording == 1) macro_write_key(key, *scan);
   history_saw_key(key, *scan);
   return key;

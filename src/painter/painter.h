@@ -127,6 +127,14 @@ void block_command();
 void paste_block();
 void paste_block_transparent();  // Alt-F7: the blank cells of the block left out
 
+// ---- text from and to the desktop ------------------------------------------------
+// A paste waiting in the editing loop, laid down at the cursor; a note on
+// row 25 (paste_note_shown) says what did not fit or was not code page 437.
+void paste_text();
+extern bool paste_note_shown;
+// Block mode's K: the block (in block_image) to the desktop's clipboard.
+void copy_block_to_clipboard(int16_t top, int16_t left, int16_t bottom, int16_t right);
+
 // ---- line drawing -------------------------------------------------------------------
 void line_draw_mode();
 int16_t line_arms(int16_t character);

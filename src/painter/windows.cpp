@@ -21,8 +21,8 @@ constexpr bool table_sound() {
          kPainterWindows[kHistoryWindow].record == 16;
 }
 static_assert(table_sound());
-static_assert(kHelpPageCount == 9);
-static_assert(kReferencePageCount == 6);
+static_assert(kHelpPageCount == 10);
+static_assert(kReferencePageCount == 7);
 
 }  // namespace
 

@@ -44,6 +44,9 @@ enum PainterWindowId : int {
   kForegroundChartWindow,
   kBackgroundChartWindow,
   kHistoryWindow,  // Alt-H: the steps of the undo history
+  kNoClipboardWindow,  // block K where the terminal takes no clipboard text
+  kHelpPage10Window,
+  kReferencePage7Window,
   kPainterWindowCount
 };
 
@@ -79,6 +82,9 @@ constexpr PainterWindow kPainterWindows[kPainterWindowCount] = {
     {"foreground chart", 14, kWholeTop, kWholeLeft, kWholeBottom, kWholeRight, 1, 1},
     {"background chart", 15, kWholeTop, kWholeLeft, kWholeBottom, kWholeRight, 1, 1},
     {"history", 16, 1, 1, 20, 64, 3, 9},
+    {"no clipboard", 1, 8, 1, 14, 34, 9, 24},
+    {"help page 10", 19, 1, 1, 19, 66, 3, 7},
+    {"reference page 7", 18, 1, 41, 24, 80, 1, 20},
 };
 
 constexpr bool is_whole_screen(const PainterWindow& w) {
@@ -96,13 +102,13 @@ constexpr int16_t painter_file_records() {
 
 constexpr PainterWindowId kHelpPages[] = {
     kHelpPage1Window, kHelpPage2Window, kHelpPage3Window, kHelpPage4Window, kHelpPage5Window,
-    kHelpPage6Window, kHelpPage7Window, kHelpPage8Window, kHelpPage9Window,
+    kHelpPage6Window, kHelpPage7Window, kHelpPage8Window, kHelpPage9Window, kHelpPage10Window,
 };
 constexpr int16_t kHelpPageCount = sizeof kHelpPages / sizeof kHelpPages[0];
 // A ring of six pages, each a half record.
 constexpr PainterWindowId kReferencePages[] = {
     kReferencePage1Window, kReferencePage2Window, kReferencePage3Window,
-    kReferencePage4Window, kReferencePage5Window, kReferencePage6Window,
+    kReferencePage4Window, kReferencePage5Window, kReferencePage6Window, kReferencePage7Window,
 };
 constexpr int16_t kReferencePageCount = sizeof kReferencePages / sizeof kReferencePages[0];
 

@@ -86,7 +86,7 @@ e2e_wait_for "Unable to read attempted record in file: <QOR.SCR>" 2
 data="$E2E_DIR/data"
 mkdir -p "$data"
 if [ -s "$VEMRA_DATA_DIR/QOR.SCR" ]; then cp "$VEMRA_DATA_DIR/QOR.SCR" "$data/"; else
-  head -c 72000 /dev/zero | tr '\0' '\037' >"$data/QOR.SCR"; fi
+  head -c 76000 /dev/zero | tr '\0' '\037' >"$data/QOR.SCR"; fi
 deep="$E2E_DIR/Pictures/a-folder-with-a-name-long-enough-to-pass-sixty-four"
 mkdir -p "$deep"
 printf 'Q\007%.0s' $(seq 4000) >"$deep/Two.scr"

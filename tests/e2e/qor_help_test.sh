@@ -8,21 +8,22 @@ qor="$VEMRA_BIN_DIR/qor"
 E2E_ENV="VEMRA_PACE=fast"
 [ -s "$VEMRA_DATA_DIR/QOR.SCR" ] || e2e_fail "no QOR.SCR in the data directory $VEMRA_DATA_DIR"
 
-help_pages=9 reference_pages=6
+help_pages=10 reference_pages=7
 
 turn_pages() {
   e2e_send F1
-  e2e_wait_for "QOR help  1 of $help_pages"
+  e2e_wait_for "QOR help 1 of $help_pages"
   local k
   for ((k = 2; k <= help_pages; k++)); do
     e2e_send PgDn
-    e2e_wait_for "QOR help  $k of $help_pages"
+    e2e_wait_for "QOR help $k of $help_pages"
+    ((k == 9)) && e2e_wait_for "capped at 64 MiB, the oldest steps dropped first"
   done
-  e2e_wait_for "capped at 64 MiB, the oldest steps dropped first"
+  e2e_wait_for "in block mode: the block to the desktop's clipboard"
   # Past the last page the same page again; then back one.
   e2e_send PgDn
   e2e_send Up
-  e2e_wait_for "QOR help  $((help_pages - 1)) of $help_pages"
+  e2e_wait_for "QOR help $((help_pages - 1)) of $help_pages"
   e2e_send Escape
   e2e_wait_gone "QOR help"
   [ "$(e2e_screen)" = "$picture" ] || e2e_fail "the help did not give the picture back"
@@ -31,12 +32,13 @@ turn_pages() {
   e2e_wait_for "QOR reference 1 of $reference_pages"
   e2e_send PgUp
   e2e_wait_for "QOR reference $reference_pages of $reference_pages"
-  e2e_wait_for "{ALTV} {ALTF7}"
+  e2e_wait_for "VEMRA_MOUSE=off: keys only"
   e2e_send PgDn
   e2e_wait_for "QOR reference 1 of $reference_pages"
   for ((k = 2; k <= reference_pages; k++)); do
     e2e_send PgDn
     e2e_wait_for "QOR reference $k of $reference_pages"
+    ((k == 6)) && e2e_wait_for "{ALTV} {ALTF7}"
   done
   e2e_send Escape
   e2e_wait_gone "QOR reference"

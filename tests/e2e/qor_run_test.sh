@@ -12,7 +12,7 @@ E2E_ENV="VEMRA_PACE=fast"
 # below is on the painter's own status line, the screen or the cursor.
 if [ ! -s "$VEMRA_DATA_DIR/QOR.SCR" ]; then
   mkdir -p "$E2E_DIR/data"
-  head -c 72000 /dev/zero | tr '\0' '\037' >"$E2E_DIR/data/QOR.SCR"
+  head -c 76000 /dev/zero | tr '\0' '\037' >"$E2E_DIR/data/QOR.SCR"
   E2E_ENV="$E2E_ENV VEMRA_DATA_DIR=$E2E_DIR/data"
 fi
 

@@ -3,11 +3,14 @@
 #
 #   xterm_require            skip the test (status 77, the reason on stderr)
 #                            where Xvfb, xterm, xdotool or xwd are missing
-#   xterm_start [-g COLSxROWS] CMD...
+#   xterm_start [-g COLSxROWS] [-m] CMD...
 #                            start a private X server and an xterm on it
 #                            (VT340 with sixel, the 8 x 16 font, no border,
 #                            80 x 26 unless -g), running CMD under a small
-#                            shell that records its exit status
+#                            shell that records its exit status; with -m
+#                            xterm takes only real input (XTEST), which it
+#                            needs to report the mouse to the program
+#   xterm_pointer ROW COL    the pointer to the middle of that cell (with -m)
 #   xterm_shot FILE          a screenshot of the xterm window (xwd's dump)
 #   xterm_key KEY...         xdotool key names to the window (space, F1, x, ...)
 #   xterm_type TEXT          type TEXT into the window
@@ -28,6 +31,9 @@ XT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-xterm.XXXXXX")"
 XT_XVFB_PID=""
 XT_XTERM_PID=""
 XT_WINDOW=""
+XT_REAL_INPUT=0
+XT_COLS=80
+XT_ROWS=26
 
 xterm_cleanup() {
   [ -n "$XT_XTERM_PID" ] && kill "$XT_XTERM_PID" 2>/dev/null
@@ -73,10 +79,18 @@ xterm_start_server() {
 }
 
 xterm_start() {
-  local geometry=80x26
+  local geometry=80x26 send_events=true
   if [ "${1:-}" = "-g" ]; then
     geometry=$2
     shift 2
+  fi
+  XT_COLS=${geometry%x*} XT_ROWS=${geometry#*x}
+  XT_REAL_INPUT=0
+  if [ "${1:-}" = "-m" ]; then
+    # xterm reports no mouse while it accepts synthetic events.
+    send_events=false
+    XT_REAL_INPUT=1
+    shift
   fi
   [ -n "$XT_XVFB_PID" ] || xterm_start_server
   rm -f "$XT_DIR/status" "$XT_DIR/pid"
@@ -88,7 +102,7 @@ xterm_start() {
   local w
   for w in "$@"; do cmd+=" '${w//\'/\'\\\'\'}'"; done
   LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
-    -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*allowSendEvents: true' \
+    -xrm 'XTerm*borderWidth: 0' -xrm "XTerm*allowSendEvents: $send_events" \
     -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
     -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 &
   XT_XTERM_PID=$!
@@ -106,9 +120,40 @@ xterm_start() {
 
 xterm_shot() { xwd -silent -id "$XT_WINDOW" -out "$1"; }
 
-xterm_key() { xdotool key --window "$XT_WINDOW" "$@" 2>/dev/null; }
+# With real input the keys go where the pointer is: onto the window first.
+xterm_key() {
+  if [ "$XT_REAL_INPUT" = 1 ]; then
+    xterm_pointer_inside
+    xdotool key "$@" 2>/dev/null
+  else
+    xdotool key --window "$XT_WINDOW" "$@" 2>/dev/null
+  fi
+}
 
-xterm_type() { xdotool type --window "$XT_WINDOW" --delay 30 "$1" 2>/dev/null; }
+xterm_type() {
+  if [ "$XT_REAL_INPUT" = 1 ]; then
+    xterm_pointer_inside
+    xdotool type --delay 30 "$1" 2>/dev/null
+  else
+    xdotool type --window "$XT_WINDOW" --delay 30 "$1" 2>/dev/null
+  fi
+}
+
+xterm_pointer() {
+  xdotool mousemove --sync $(( ($2 - 1) * XT_CELL_W + XT_CELL_W / 2 )) \
+    $(( ($1 - 1) * XT_CELL_H + XT_CELL_H / 2 )) 2>/dev/null
+}
+
+# The window is at the screen's top-left corner; the pointer is left where
+# it is when it is over it already.
+xterm_pointer_inside() {
+  local x y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
+  x=${X:-9999} y=${Y:-9999}
+  if ((x >= XT_COLS * XT_CELL_W || y >= XT_ROWS * XT_CELL_H)); then
+    xdotool mousemove --sync 1 1 2>/dev/null
+  fi
+}
 
 # The program is the child of the shell whose pid was recorded; with exec,
 # the shell's own pid until the program ends.

@@ -131,7 +131,8 @@ TEST_P(QorFile, EveryWindowIsFramedInExactlyItsRectangle) {
     }
   }
   // Nothing of a window record lies outside its windows.
-  EXPECT_EQ(window_records, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17, 18}));
+  EXPECT_EQ(window_records,
+            (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 16, 17, 18, 19}));
   for (int n : window_records)
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
@@ -307,7 +308,10 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
   // bright backgrounds, and their tokens.
   const std::vector<std::string> later = {"Alt-U",  "Alt-R",   "Alt-H",    "Alt-E",  "Alt-F7",
                                           "Alt-V",  "{ALTU}",  "{ALTR}",   "{ALTH}", "{ALTE}",
-                                          "{ALTV}", "{ALTF7}", "qor --ice"};
+                                          "{ALTV}", "{ALTF7}", "qor --ice",
+                                          // the mouse and the clipboard
+                                          "Click", "Drag", "Right", "Paste", "VEMRA_MOUSE=off",
+                                          "clipboard", "Esc"};
   std::vector<std::string> all = keys;
   all.insert(all.end(), later.begin(), later.end());
   for (const std::string& k : all) {
@@ -320,12 +324,12 @@ TEST(QorManual, HelpAndReferenceNameEveryKeyAndPageInOrder) {
     EXPECT_NE(help.find(k), std::string::npos) << "help pages lack the command" << k;
   EXPECT_NE(help.find("Type Exit to return to"), std::string::npos);
   // Page numbers in the top frames, in the order the painter shows them.
-  for (int page = 1; page <= 9; ++page)
-    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 9"),
+  for (int page = 1; page <= 10; ++page)
+    EXPECT_NE(f.top_line(kHelpPages[page - 1]).find(std::to_string(page) + " of 10"),
               std::string::npos)
         << "help page " << page;
-  for (int page = 1; page <= 6; ++page)
-    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 6"),
+  for (int page = 1; page <= 7; ++page)
+    EXPECT_NE(f.top_line(kReferencePages[page - 1]).find(std::to_string(page) + " of 7"),
               std::string::npos)
         << "reference page " << page;
   // Every message window names the key that goes on.

@@ -13,6 +13,7 @@
 #include "painter_argv.h"
 #include "painter/painter.h"
 #include "painter/painter_main.h"
+#include "painter/pointer.h"
 #include "painter/windows.h"
 #include "pc/pc_codes.h"
 #include "screenlib/keys.h"
@@ -55,6 +56,7 @@ class PainterTest : public DemoTest {
   void SetUp() override {
     DemoTest::SetUp();
     std::memset(&painter, 0, sizeof painter);
+    pointer_reset();  // a run before that did not end has left its mouse
     for (int n = 1; n <= kUiRecords; ++n) {
       ui_[n] = make_record([n](int r, int c) { return ui_cell(n, r, c); });
       ui_mono_[n] = make_record([n](int r, int c) { return ui_mono_cell(n, r, c); });

@@ -27,20 +27,22 @@ class HelpTest : public PainterTest {
   const std::vector<Window> help_ = {
       {2, 1, 1, 16, 36, 4, 22}, {2, 1, 39, 16, 74, 4, 22}, {3, 1, 1, 19, 66, 3, 7},
       {4, 1, 1, 19, 66, 3, 7},  {5, 1, 1, 19, 66, 3, 7},   {6, 1, 1, 19, 66, 3, 7},
-      {7, 1, 1, 19, 66, 3, 7},  {8, 1, 1, 19, 66, 3, 7},   {17, 1, 1, 19, 66, 3, 7}};
+      {7, 1, 1, 19, 66, 3, 7},  {8, 1, 1, 19, 66, 3, 7},   {17, 1, 1, 19, 66, 3, 7},
+      {19, 1, 1, 19, 66, 3, 7}};
   const std::vector<Window> reference_ = {{10, 1, 1, 24, 40, 1, 20}, {10, 1, 41, 24, 80, 1, 20},
                                           {11, 1, 1, 24, 40, 1, 20}, {11, 1, 41, 24, 80, 1, 20},
-                                          {12, 1, 1, 24, 40, 1, 20}, {18, 1, 1, 24, 40, 1, 20}};
+                                          {12, 1, 1, 24, 40, 1, 20}, {18, 1, 1, 24, 40, 1, 20},
+                                          {18, 1, 41, 24, 80, 1, 20}};
 };
 
 TEST_F(HelpTest, HelpPagesInOrderAndPageTwoClearsPageThree) {
   keys_then({pk::f1, pk::pgdn, pk::down, pk::pgdn, letter('x'), pk::f1, pk::pgup, pk::up});
   keys_then({pk::pgup, pk::pgup, pk::esc});
   keys_then({pk::f1});
-  for (int i = 0; i < 9; ++i) keys_then({pk::pgdn});
+  for (int i = 0; i < 10; ++i) keys_then({pk::pgdn});
   keys_then({pk::esc, pk::alt_f10});
   run_painter();
-  std::vector<int> want = {0, 1, 2, 3, 4, 4, 4, 3, 2, 1, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 0};
+  std::vector<int> want = {0, 1, 2, 3, 4, 4, 4, 3, 2, 1, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 0};
   EXPECT_EQ(pages_shown(help_), want);
   auto w = waits();
   // Page 2 after page 3: nothing of page 3 is left around it.
@@ -64,12 +66,12 @@ TEST_F(HelpTest, HelpGivesBackTheInsertCursor) {
   EXPECT_TRUE(blocking[3]->cursor.visible);
 }
 
-TEST_F(HelpTest, ReferencePagesAreARingOfSix) {
+TEST_F(HelpTest, ReferencePagesAreARingOfSeven) {
   keys_then({pk::f8});
-  for (int i = 0; i < 6; ++i) keys_then({pk::pgdn});
+  for (int i = 0; i < 7; ++i) keys_then({pk::pgdn});
   keys_then({letter('x'), pk::down, pk::pgup, pk::pgup, pk::esc, pk::alt_f10});
   run_painter();
-  std::vector<int> want = {0, 1, 2, 3, 4, 5, 6, 1, 1, 1, 6, 5, 0};
+  std::vector<int> want = {0, 1, 2, 3, 4, 5, 6, 7, 1, 1, 1, 7, 6, 0};
   EXPECT_EQ(pages_shown(reference_), want);
   auto w = waits();
   EXPECT_EQ(same_rows(w.back(), w[0], 1, 25), "");

@@ -46,6 +46,9 @@ constexpr Documented kDocumented[] = {
     {kForegroundChartWindow, 14, 1, 1, 25, 80, 1, 1},
     {kBackgroundChartWindow, 15, 1, 1, 25, 80, 1, 1},
     {kHistoryWindow, 16, 1, 1, 20, 64, 3, 9},
+    {kNoClipboardWindow, 1, 8, 1, 14, 34, 9, 24},
+    {kHelpPage10Window, 19, 1, 1, 19, 66, 3, 7},
+    {kReferencePage7Window, 18, 1, 41, 24, 80, 1, 20},
 };
 
 TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
@@ -73,19 +76,20 @@ TEST(PainterWindows, EveryEntryHoldsTheDocumentedRecordRectangleAndPlace) {
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kPainterWindowCount));
   EXPECT_EQ(names.size(), static_cast<size_t>(kPainterWindowCount));
-  EXPECT_EQ(painter_file_records(), 18);
+  EXPECT_EQ(painter_file_records(), 19);
 }
 
 TEST(PainterWindows, HelpAndReferencePagesInTheOrderTheyAreTurned) {
-  const int help_records[] = {2, 2, 3, 4, 5, 6, 7, 8, 17};
-  ASSERT_EQ(kHelpPageCount, 9);
-  for (int page = 1; page <= 9; ++page)
+  const int help_records[] = {2, 2, 3, 4, 5, 6, 7, 8, 17, 19};
+  ASSERT_EQ(kHelpPageCount, 10);
+  for (int page = 1; page <= 10; ++page)
     EXPECT_EQ(kPainterWindows[kHelpPages[page - 1]].record, help_records[page - 1]) << page;
   EXPECT_EQ(kPainterWindows[kHelpPages[0]].left, 1);
   EXPECT_EQ(kPainterWindows[kHelpPages[1]].left, 39);
-  const int reference[][2] = {{10, 1}, {10, 41}, {11, 1}, {11, 41}, {12, 1}, {18, 1}};
-  ASSERT_EQ(kReferencePageCount, 6);
-  for (int page = 1; page <= 6; ++page) {
+  const int reference[][2] = {{10, 1}, {10, 41}, {11, 1}, {11, 41},
+                              {12, 1}, {18, 1},  {18, 41}};
+  ASSERT_EQ(kReferencePageCount, 7);
+  for (int page = 1; page <= 7; ++page) {
     EXPECT_EQ(kPainterWindows[kReferencePages[page - 1]].record, reference[page - 1][0]) << page;
     EXPECT_EQ(kPainterWindows[kReferencePages[page - 1]].left, reference[page - 1][1]) << page;
   }
