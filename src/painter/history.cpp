@@ -399,6 +399,10 @@ void history_after_command() {
     return;
   }
   close_run();
+  // Cell 25,80 goes with a step (F9 and loads change it), but alone it is
+  // only what a dialog left on row 25: no change of the picture.
+  if (changes.size() == 1 && changes[0].at == kCornerCell && after.same_file(h.before_state))
+    changes.clear();
   if (changes.empty()) {
     // No step. A save under another name names the picture anew, and the
     // flag the command left tells whether the picture is saved.

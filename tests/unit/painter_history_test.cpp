@@ -171,6 +171,18 @@ TEST_F(HistoryTest, NothingToUndoOrRedoDoesNothingAndNewChangeDropsRedo) {
   EXPECT_NE(ch(1, 3), 'b');
 }
 
+// Block mode left at once changes nothing of the picture: no step, although
+// its prompt passed over row 25 and left cell 25,80 blank.
+TEST_F(HistoryTest, BlockModeLeftAtOnceIsNoStep) {
+  using namespace pk;
+  keys_then({f3, esc});
+  keys_then({f3, right, esc});
+  keys_then({kAltU, pk::esc, letter('N')});
+  run_painter();
+  EXPECT_EQ(history_steps(), 0u);
+  EXPECT_EQ(history_position(), 0u);
+}
+
 // Back at the last save the screen counts as unchanged, away from it as
 // changed: Escape then leaves without asking, or asks.
 TEST_F(HistoryTest, BackAtTheSavedPointTheScreenIsUnchanged) {
