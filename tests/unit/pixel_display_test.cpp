@@ -211,7 +211,7 @@ Kitty decode_kitty(const std::string& out) {
       bytes += static_cast<char>((v >> bits) & 0xFF);
     }
   }
-  k.rgb.resize(720 * 400 * 3);
+  k.rgb.resize(72 * 80 * 128 * 25 * 3);
   uLongf size = k.rgb.size();
   EXPECT_EQ(uncompress(k.rgb.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
             Z_OK);
@@ -223,7 +223,7 @@ TEST(PixelDisplay, KittyPlacesTheImageOverTheCellsThenReplacesOneRegion) {
   auto screen = record("QOR.SCR", 1);
   ASSERT_FALSE(screen.empty());
   PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
-  d.set_cell_size(11, 23);  // the terminal scales: the image stays 720 x 400
+  d.set_cell_size(0, 0);  // not known: the VGA's 720 x 400, which the terminal scales
   std::string out;
   d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
   Kitty whole = decode_kitty(out);
@@ -331,6 +331,46 @@ TEST(PixelDisplay, OddAndZeroCellSizes) {
   // 16 pixels wide: the 8-pixel glyphs, each pixel doubled.
   d.set_cell_size(16, 32);
   EXPECT_EQ(d.font().width, 8);
+  // A cell no screen has (a wrong answer) is drawn at the largest size kept.
+  d.set_cell_size(65535, 65535);
+  EXPECT_EQ(d.canvas().width(), 72 * 80);
+  EXPECT_EQ(d.canvas().height(), 128 * 25);
+}
+
+// kitty scales an image to the cells it is placed over by dropping or
+// doubling pixels: the picture is sent at the cells' own size, so that the
+// terminal scales nothing, and in the VGA's size only when it is not known.
+TEST(PixelDisplay, KittyImageIsDrawnAtTheCellSize) {
+  auto screen = record("QOR.SCR", 1);
+  ASSERT_FALSE(screen.empty());
+  struct Case {
+    int w, h;          // the cell the terminal said
+    int image_w, image_h;
+    int glyph_w;
+  } cases[] = {
+      {8, 16, 640, 400, 8},  {9, 16, 720, 400, 9},   {10, 19, 800, 475, 9},
+      {0, 0, 720, 400, 9},   {16, 0, 720, 400, 9},   {65535, 65535, 720, 400, 9},
+  };
+  for (const Case& c : cases) {
+    PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
+    d.set_cell_size(c.w, c.h);
+    std::string out;
+    d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
+    Kitty k = decode_kitty(out);
+    ASSERT_FALSE(k.keys.empty());
+    const std::string size = "s=" + std::to_string(c.image_w) + ",v=" + std::to_string(c.image_h);
+    EXPECT_NE(k.keys[0].find(size + ","), std::string::npos) << c.w << "x" << c.h << ": " << k.keys[0];
+    EXPECT_NE(k.keys[0].find("c=80,r=25"), std::string::npos);
+    EXPECT_EQ(k.rgb.size(), static_cast<size_t>(c.image_w) * c.image_h * 3);
+    EXPECT_EQ(d.font().width, c.glyph_w) << c.w << "x" << c.h;
+  }
+  // At 8 x 16 the picture is the 8-pixel export's, pixel for pixel.
+  PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
+  d.set_cell_size(8, 16);
+  std::string out, png, error;
+  d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
+  ASSERT_TRUE(glyphs::render_png(screen.data(), screen.size(), 80, false, false, &png, &error)) << error;
+  EXPECT_EQ(difference(d.canvas(), d.font(), decode(png)), "");
 }
 
 }  // namespace
