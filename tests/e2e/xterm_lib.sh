@@ -2,12 +2,19 @@
 # multiplexer cannot show (pictures, the pointer). Source it, then:
 #
 #   xterm_require            skip the test (status 77, the reason on stderr)
-#                            where Xvfb, xterm, xdotool or xwd are missing
+#                            where Xvfb, the terminal, xdotool or xwd are
+#                            missing
 #   xterm_start [-g COLSxROWS] CMD...
 #                            start a private X server and an xterm on it
 #                            (VT340 with sixel, the 8 x 16 font, no border,
 #                            80 x 26 unless -g), running CMD under a small
 #                            shell that records its exit status
+#
+# XT_TERMINAL, set before xterm_require, names another terminal to start
+# in xterm's place: kitty (the kitty graphics protocol; software OpenGL,
+# a 9 x 16 cell) or mlterm (sixel, an 8 x 16 cell). Their cells come from
+# the fonts installed, so XT_CELL_W and XT_CELL_H are then measured from
+# the window.
 #   xterm_shot FILE          a screenshot of the xterm window (xwd's dump)
 #   xterm_key KEY...         xdotool key names to the window (space, F1, x, ...)
 #   xterm_type TEXT          type TEXT into the window
@@ -22,6 +29,7 @@
 
 set -u
 
+XT_TERMINAL=${XT_TERMINAL:-xterm}
 XT_CELL_W=8
 XT_CELL_H=16
 XT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-xterm.XXXXXX")"
@@ -39,9 +47,15 @@ trap xterm_cleanup EXIT
 
 xterm_require() {
   local p
-  for p in Xvfb xterm xdotool xwd; do
+  case $XT_TERMINAL in
+    xterm | kitty | mlterm) ;;
+    *)
+      echo "FAIL: no way to start the terminal $XT_TERMINAL" >&2
+      exit 1 ;;
+  esac
+  for p in Xvfb "$XT_TERMINAL" xdotool xwd; do
     if ! command -v "$p" >/dev/null 2>&1; then
-      echo "SKIP: $p is not installed, so the xterm tests cannot run (apt-get install xvfb xterm xdotool x11-apps)" >&2
+      echo "SKIP: $p is not installed, so the $XT_TERMINAL tests cannot run (apt-get install xvfb $XT_TERMINAL xdotool x11-apps)" >&2
       exit 77
     fi
   done
@@ -87,21 +101,53 @@ xterm_start() {
   cmd="echo \$\$ > '$XT_DIR/pid'; exec sh -c '\"\$@\"; echo \$? > \"$XT_DIR/status\"; exec sleep 600' sh"
   local w
   for w in "$@"; do cmd+=" '${w//\'/\'\\\'\'}'"; done
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
-    -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*allowSendEvents: true' \
-    -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
-    -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 &
+  case $XT_TERMINAL in
+    xterm)
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
+        -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*allowSendEvents: true' \
+        -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
+        -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+    kitty)
+      # No user configuration; DejaVu Sans Mono at 12 points is a 10 x 19
+      # cell, made the VGA's 9 x 16.
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
+        -o linux_display_server=x11 -o font_size=12 \
+        -o 'modify_font=cell_width -1px' -o 'modify_font=cell_height -3px' \
+        -o window_padding_width=0 -o remember_window_size=no \
+        -o "initial_window_width=${geometry%x*}c" -o "initial_window_height=${geometry#*x}c" \
+        -o cursor_blink_interval=0 -o placement_strategy=top-left \
+        -o update_check_interval=0 -o confirm_os_window_close=0 \
+        sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+    mlterm)
+      # 14 pixels: an 8 x 16 cell with DejaVu Sans Mono; no inner border.
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 mlterm -g "$geometry+0+0" -w 14 --border=0 -O none \
+        --blink=false -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+  esac
   XT_XTERM_PID=$!
   local i
   XT_WINDOW=""
   for ((i = 0; i < 100; i++)); do
     XT_WINDOW=$(xdotool search --pid "$XT_XTERM_PID" 2>/dev/null | head -1)
-    [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ] && return 0
+    if [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ]; then
+      [ "$XT_TERMINAL" = xterm ] || xterm_measure_cell "$geometry"
+      return 0
+    fi
     sleep 0.1
   done
   echo "FAIL: xterm did not start" >&2
   cat "$XT_DIR/xterm.log" >&2
   exit 1
+}
+
+# The cell in pixels: the window (no border, no padding) over its cells.
+xterm_measure_cell() {
+  local cols=${1%x*} rows=${1#*x} w h
+  w=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p')
+  h=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p')
+  if [ -n "$w" ] && [ -n "$h" ]; then
+    XT_CELL_W=$((w / cols))
+    XT_CELL_H=$((h / rows))
+  fi
 }
 
 xterm_shot() { xwd -silent -id "$XT_WINDOW" -out "$1"; }
