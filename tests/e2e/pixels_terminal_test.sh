@@ -74,9 +74,11 @@ end_terminal() {
 }
 
 # ---- a shipped record is its PNG export -------------------------------------
-for rec in "QOR.SCR 1" "vemra.scr 2"; do
+# In the cell the test's font has, and in another: the picture is drawn at
+# the cell's size, the terminal scales nothing.
+for rec in "QOR.SCR 1" "vemra.scr 2" "QOR.SCR 1 other"; do
   set -- $rec
-  xterm_start "$bin/scrtool" show --pixels "$data/$1" "$2"
+  XT_OTHER_CELL=$([ -n "${3:-}" ] && echo 1 || echo 0) xterm_start "$bin/scrtool" show --pixels "$data/$1" "$2"
   ref "$1" "$2" ref.png
   wait_picture shot.xwd ref.png ||
     fail "scrtool show --pixels of $rec is not its PNG export in ${XT_CELL_W}x$XT_CELL_H cells (shot: $XT_DIR/shot.xwd.png)"

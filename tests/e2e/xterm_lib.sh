@@ -14,7 +14,8 @@
 # in xterm's place: kitty (the kitty graphics protocol; software OpenGL,
 # a 9 x 16 cell) or mlterm (sixel, an 8 x 16 cell). Their cells come from
 # the fonts installed, so XT_CELL_W and XT_CELL_H are then measured from
-# the window.
+# the window. XT_OTHER_CELL=1 gives them another cell: kitty 8 x 16, mlterm
+# 10 x 19.
 #   xterm_shot FILE          a screenshot of the xterm window (xwd's dump)
 #   xterm_key KEY...         xdotool key names to the window (space, F1, x, ...)
 #   xterm_type TEXT          type TEXT into the window
@@ -41,7 +42,7 @@ xterm_cleanup() {
   [ -n "$XT_XTERM_PID" ] && kill "$XT_XTERM_PID" 2>/dev/null
   [ -n "$XT_XVFB_PID" ] && kill "$XT_XVFB_PID" 2>/dev/null
   [ -n "$XT_XVFB_PID" ] && wait "$XT_XVFB_PID" 2>/dev/null
-  rm -rf "$XT_DIR"
+  [ -n "${XT_KEEP:-}" ] || rm -rf "$XT_DIR"
 }
 trap xterm_cleanup EXIT
 
@@ -112,15 +113,16 @@ xterm_start() {
       # cell, made the VGA's 9 x 16.
       LANG=C.UTF-8 LC_ALL=C.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
         -o linux_display_server=x11 -o font_size=12 \
-        -o 'modify_font=cell_width -1px' -o 'modify_font=cell_height -3px' \
+        -o "modify_font=cell_width -$((${XT_OTHER_CELL:-0} + 1))px" -o 'modify_font=cell_height -3px' \
         -o window_padding_width=0 -o remember_window_size=no \
         -o "initial_window_width=${geometry%x*}c" -o "initial_window_height=${geometry#*x}c" \
         -o cursor_blink_interval=0 -o placement_strategy=top-left \
         -o update_check_interval=0 -o confirm_os_window_close=0 \
         sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
     mlterm)
-      # 14 pixels: an 8 x 16 cell with DejaVu Sans Mono; no inner border.
-      LANG=C.UTF-8 LC_ALL=C.UTF-8 mlterm -g "$geometry+0+0" -w 14 --border=0 -O none \
+      # 14 pixels: an 8 x 16 cell with DejaVu Sans Mono (16: 10 x 19); no
+      # inner border.
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 mlterm -g "$geometry+0+0" -w $((14 + 2 * ${XT_OTHER_CELL:-0})) --border=0 -O none \
         --blink=false -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
   esac
   XT_XTERM_PID=$!
