@@ -1,6 +1,7 @@
 // The kitty graphics protocol: the picture as 24-bit pixels, compressed
 // with zlib, in base64 chunks of at most 4096 bytes. One image, placed over
-// the 80 x 25 cells and scaled to them by the terminal; a change replaces
+// the 80 x 25 cells (drawn at their size where it is known, so that the
+// terminal scales it by 1); a change replaces
 // the region of the image's only frame in place (X=1: the pixels replaced,
 // not blended), where the terminal edits frames (kitty); elsewhere the
 // whole image goes again. q=2: the terminal sends no replies, which would
