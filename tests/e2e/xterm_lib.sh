@@ -4,18 +4,14 @@
 #   xterm_require            skip the test (status 77, the reason on stderr)
 #                            where Xvfb, the terminal, xdotool or xwd are
 #                            missing
-#   xterm_start [-g COLSxROWS] CMD...
+#   xterm_start [-g COLSxROWS] [-m] CMD...
 #                            start a private X server and an xterm on it
 #                            (VT340 with sixel, the 8 x 16 font, no border,
 #                            80 x 26 unless -g), running CMD under a small
-#                            shell that records its exit status
-#
-# XT_TERMINAL, set before xterm_require, names another terminal to start
-# in xterm's place: kitty (the kitty graphics protocol; software OpenGL,
-# a 9 x 16 cell) or mlterm (sixel, an 8 x 16 cell). Their cells come from
-# the fonts installed, so XT_CELL_W and XT_CELL_H are then measured from
-# the window. XT_OTHER_CELL=1 gives them another cell: kitty 8 x 16, mlterm
-# 10 x 19.
+#                            shell that records its exit status; with -m
+#                            xterm takes only real input (XTEST), which it
+#                            needs to report the mouse to the program
+#   xterm_pointer ROW COL    the pointer to the middle of that cell (with -m)
 #   xterm_shot FILE          a screenshot of the xterm window (xwd's dump)
 #   xterm_key KEY...         xdotool key names to the window (space, F1, x, ...)
 #   xterm_type TEXT          type TEXT into the window
@@ -24,19 +20,31 @@
 #                            exit status (128 + N when signal N ended it)
 #   xterm_wait_file FILE [S] wait until FILE exists
 #
-# Variables: XT_DIR, a private temporary directory (removed at the end);
-# XT_CELL_W, XT_CELL_H, the font's cell in pixels; XT_DISPLAY. The X server
-# and the xterm are ended when the test ends, however it ends.
+# XT_TERMINAL, set before xterm_require, names another terminal to start
+# in xterm's place: kitty (the kitty graphics protocol; software OpenGL,
+# a 9 x 16 cell) or mlterm (sixel, an 8 x 16 cell); -m is xterm's alone.
+# Their cells come from the fonts installed, so XT_CELL_W and XT_CELL_H are
+# then measured from the window. XT_OTHER_CELL=1 gives them another cell:
+# kitty 8 x 16, mlterm 10 x 19.
+#
+# Variables: XT_DIR, a private temporary directory (removed at the end,
+# unless XT_KEEP is set: a failed run's shots to look at); XT_CELL_W,
+# XT_CELL_H, the font's cell in pixels; XT_DISPLAY. The X server and the
+# xterm are ended when the test ends, however it ends.
 
 set -u
 
 XT_TERMINAL=${XT_TERMINAL:-xterm}
+
 XT_CELL_W=8
 XT_CELL_H=16
 XT_DIR="$(mktemp -d "${TMPDIR:-/tmp}/vemra-xterm.XXXXXX")"
 XT_XVFB_PID=""
 XT_XTERM_PID=""
 XT_WINDOW=""
+XT_REAL_INPUT=0
+XT_COLS=80
+XT_ROWS=26
 
 xterm_cleanup() {
   [ -n "$XT_XTERM_PID" ] && kill "$XT_XTERM_PID" 2>/dev/null
@@ -62,36 +70,44 @@ xterm_require() {
   done
 }
 
-# A display number no other server holds, and the server on it.
+# A server on a display number no other server holds: Xvfb picks the
+# number itself (-displayfd) and writes it once it takes connections, so
+# servers started side by side never race for one.
 xterm_start_server() {
-  local n
-  for ((n = 40 + RANDOM % 200; n < 1000; n += 7)); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$XT_DIR/xvfb.log" 2>&1 &
-    XT_XVFB_PID=$!
-    local i
-    for ((i = 0; i < 50; i++)); do
-      if [ -e "/tmp/.X11-unix/X$n" ]; then
-        XT_DISPLAY=":$n"
-        export DISPLAY="$XT_DISPLAY"
-        return 0
-      fi
-      kill -0 "$XT_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XT_XVFB_PID" 2>/dev/null
-    XT_XVFB_PID=""
+  local i
+  : >"$XT_DIR/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$XT_DIR/display" \
+    >"$XT_DIR/xvfb.log" 2>&1 &
+  XT_XVFB_PID=$!
+  for ((i = 0; i < 100; i++)); do
+    if [ -s "$XT_DIR/display" ] && grep -q '^[0-9][0-9]*$' "$XT_DIR/display"; then
+      XT_DISPLAY=":$(cat "$XT_DIR/display")"
+      export DISPLAY="$XT_DISPLAY"
+      return 0
+    fi
+    kill -0 "$XT_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  kill "$XT_XVFB_PID" 2>/dev/null
+  XT_XVFB_PID=""
   echo "FAIL: cannot start Xvfb" >&2
   cat "$XT_DIR/xvfb.log" >&2
   exit 1
 }
 
 xterm_start() {
-  local geometry=80x26
+  local geometry=80x26 send_events=true
   if [ "${1:-}" = "-g" ]; then
     geometry=$2
     shift 2
+  fi
+  XT_COLS=${geometry%x*} XT_ROWS=${geometry#*x}
+  XT_REAL_INPUT=0
+  if [ "${1:-}" = "-m" ]; then
+    # xterm reports no mouse while it accepts synthetic events.
+    send_events=false
+    XT_REAL_INPUT=1
+    shift
   fi
   [ -n "$XT_XVFB_PID" ] || xterm_start_server
   rm -f "$XT_DIR/status" "$XT_DIR/pid"
@@ -105,7 +121,7 @@ xterm_start() {
   case $XT_TERMINAL in
     xterm)
       LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
-        -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*allowSendEvents: true' \
+        -xrm 'XTerm*borderWidth: 0' -xrm "XTerm*allowSendEvents: $send_events" \
         -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
         -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
     kitty)
@@ -131,7 +147,7 @@ xterm_start() {
   for ((i = 0; i < 100; i++)); do
     XT_WINDOW=$(xdotool search --pid "$XT_XTERM_PID" 2>/dev/null | head -1)
     if [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ]; then
-      [ "$XT_TERMINAL" = xterm ] || xterm_measure_cell "$geometry"
+      [ "$XT_TERMINAL" = xterm ] || xterm_measure_cell
       return 0
     fi
     sleep 0.1
@@ -143,20 +159,51 @@ xterm_start() {
 
 # The cell in pixels: the window (no border, no padding) over its cells.
 xterm_measure_cell() {
-  local cols=${1%x*} rows=${1#*x} w h
+  local w h
   w=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p')
   h=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p')
   if [ -n "$w" ] && [ -n "$h" ]; then
-    XT_CELL_W=$((w / cols))
-    XT_CELL_H=$((h / rows))
+    XT_CELL_W=$((w / XT_COLS))
+    XT_CELL_H=$((h / XT_ROWS))
   fi
 }
 
 xterm_shot() { xwd -silent -id "$XT_WINDOW" -out "$1"; }
 
-xterm_key() { xdotool key --window "$XT_WINDOW" "$@" 2>/dev/null; }
+# With real input the keys go where the pointer is: onto the window first.
+xterm_key() {
+  if [ "$XT_REAL_INPUT" = 1 ]; then
+    xterm_pointer_inside
+    xdotool key "$@" 2>/dev/null
+  else
+    xdotool key --window "$XT_WINDOW" "$@" 2>/dev/null
+  fi
+}
 
-xterm_type() { xdotool type --window "$XT_WINDOW" --delay 30 "$1" 2>/dev/null; }
+xterm_type() {
+  if [ "$XT_REAL_INPUT" = 1 ]; then
+    xterm_pointer_inside
+    xdotool type --delay 30 "$1" 2>/dev/null
+  else
+    xdotool type --window "$XT_WINDOW" --delay 30 "$1" 2>/dev/null
+  fi
+}
+
+xterm_pointer() {
+  xdotool mousemove --sync $(( ($2 - 1) * XT_CELL_W + XT_CELL_W / 2 )) \
+    $(( ($1 - 1) * XT_CELL_H + XT_CELL_H / 2 )) 2>/dev/null
+}
+
+# The window is at the screen's top-left corner; the pointer is left where
+# it is when it is over it already.
+xterm_pointer_inside() {
+  local x y
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep -E '^[XY]=')"
+  x=${X:-9999} y=${Y:-9999}
+  if ((x >= XT_COLS * XT_CELL_W || y >= XT_ROWS * XT_CELL_H)); then
+    xdotool mousemove --sync 1 1 2>/dev/null
+  fi
+}
 
 # The program is the child of the shell whose pid was recorded; with exec,
 # the shell's own pid until the program ends.
