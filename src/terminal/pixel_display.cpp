@@ -83,14 +83,20 @@ PixelDisplay::PixelDisplay(PixelProtocol protocol, const glyphs::VgaFont* font8,
 }
 
 void PixelDisplay::set_cell_size(int width, int height) {
-  if (protocol_ == PixelProtocol::kitty || width <= 0 || height <= 0) {
-    // The terminal scales kitty's image to the cells itself: it is sent in
-    // the VGA's own 720 x 400.
+  // A cell size past any real screen's is a wrong answer: kitty then scales
+  // the VGA's own picture, sixel draws at the largest size kept.
+  const bool absurd = width > kMostCellWidth || height > kMostCellHeight;
+  if (width <= 0 || height <= 0 || (protocol_ == PixelProtocol::kitty && absurd)) {
+    // Unknown: kitty's image is sent in the VGA's own 720 x 400, and the
+    // terminal scales it to the cells.
     font_ = font9_;
     width = font_->width;
     height = glyphs::VgaFont::kHeight;
   } else {
-    // Cells a whole number of 8 pixels wide but not of 9 get the 8-pixel
+    width = std::min(width, kMostCellWidth);
+    height = std::min(height, kMostCellHeight);
+    // Drawn at the cells' own size, so that the terminal scales nothing:
+    // cells a whole number of 8 pixels wide but not of 9 get the 8-pixel
     // glyphs, so no column of a glyph is dropped or doubled.
     font_ = (width % 9 != 0 && width % 8 == 0) ? font8_ : font9_;
   }

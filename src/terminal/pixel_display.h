@@ -91,7 +91,8 @@ class PixelDisplay {
   // kitty: whether the terminal edits an image's frame in place (kitty
   // itself); others that take the protocol get the whole image again.
   void set_region_edits(bool edits) { region_edits_ = edits; }
-  // The terminal's cell in pixels (sixel draws at that size); the next
+  // The terminal's cell in pixels: the picture is drawn at that size (kitty
+  // scales the VGA's 720 x 400 itself only when it is not known); the next
   // frame paints everything.
   void set_cell_size(int width, int height);
   // The terminal's contents are unknown: the next frame paints everything.
@@ -124,6 +125,8 @@ class PixelDisplay {
   bool blinking_ = false, cursor_shown_ = false;
   std::vector<CellRect> last_rects_;
   static constexpr uint32_t kImageId = 0x7665;  // 've'
+  // Eight times the VGA's cell: larger is no screen's.
+  static constexpr int kMostCellWidth = 72, kMostCellHeight = 128;
 };
 
 }  // namespace vemra::pc

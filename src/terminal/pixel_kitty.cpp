@@ -1,6 +1,7 @@
 // The kitty graphics protocol: the picture as 24-bit pixels, compressed
 // with zlib, in base64 chunks of at most 4096 bytes. One image, placed over
-// the 80 x 25 cells and scaled to them by the terminal; a change replaces
+// the 80 x 25 cells (drawn at their size where it is known, so that the
+// terminal scales it by 1); a change replaces
 // the region of the image's only frame in place (X=1: the pixels replaced,
 // not blended), where the terminal edits frames (kitty); elsewhere the
 // whole image goes again. q=2: the terminal sends no replies, which would
@@ -97,17 +98,46 @@ std::string kitty_whole(const PixelCanvas& canvas, const glyphs::VgaFont& font, 
                  z);
 }
 
-std::string kitty_region(const PixelCanvas& canvas, const glyphs::VgaFont& font, uint32_t id,
-                         const CellRect& cells) {
+namespace {
+
+// kitty takes a frame's edit in one command only: the chunks after the
+// first of an edit are taken as a new image (kitty 0.26), which then
+// replaces the whole picture. A region whose payload needs more than one
+// chunk goes as halves, each in one.
+void region_commands(const PixelCanvas& canvas, const glyphs::VgaFont& font, uint32_t id,
+                     const CellRect& cells, std::string* out) {
   const int x = cells.left * canvas.cell_w(), y = cells.top * canvas.cell_h();
   const int w = (cells.right - cells.left + 1) * canvas.cell_w();
   const int h = (cells.bottom - cells.top + 1) * canvas.cell_h();
   std::vector<uint8_t> z = compressed_rgb(canvas, font, x, y, w, h);
-  if (z.empty()) return {};
-  return command("a=f,r=1,i=" + std::to_string(id) + ",x=" + std::to_string(x) +
-                     ",y=" + std::to_string(y) + ",s=" + std::to_string(w) +
-                     ",v=" + std::to_string(h) + ",X=1,f=24,o=z,q=2",
-                 z);
+  if (z.empty()) return;
+  const bool one_cell = cells.top == cells.bottom && cells.left == cells.right;
+  if ((z.size() + 2) / 3 * 4 > kChunk && !one_cell) {
+    CellRect a = cells, b = cells;
+    if (cells.bottom > cells.top) {
+      a.bottom = b.top = (cells.top + cells.bottom) / 2;
+      ++b.top;
+    } else {
+      a.right = b.left = (cells.left + cells.right) / 2;
+      ++b.left;
+    }
+    region_commands(canvas, font, id, a, out);
+    region_commands(canvas, font, id, b, out);
+    return;
+  }
+  *out += command("a=f,r=1,i=" + std::to_string(id) + ",x=" + std::to_string(x) +
+                      ",y=" + std::to_string(y) + ",s=" + std::to_string(w) +
+                      ",v=" + std::to_string(h) + ",X=1,f=24,o=z,q=2",
+                  z);
+}
+
+}  // namespace
+
+std::string kitty_region(const PixelCanvas& canvas, const glyphs::VgaFont& font, uint32_t id,
+                         const CellRect& cells) {
+  std::string out;
+  region_commands(canvas, font, id, cells, &out);
+  return out;
 }
 
 std::string kitty_show(uint32_t id) {

@@ -7,14 +7,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xterm_lib.sh"
 xterm_require
-# Without libansilove the programs have no glyphs to draw pictures with.
-if ! "${VEMRA_BIN_DIR:?}/scrtool" export --format png -o "$XT_DIR/probe.png" \
-  "${VEMRA_DATA_DIR:?}/QOR.SCR" 2>"$XT_DIR/probe.err"; then
-  if grep -q "built without libansilove" "$XT_DIR/probe.err"; then
-    echo "SKIP: built without libansilove, so the programs draw no pictures" >&2
-    exit 77
-  fi
-fi
+xterm_require_pictures
 
 bin=${VEMRA_BIN_DIR:?}
 data=${VEMRA_DATA_DIR:?}

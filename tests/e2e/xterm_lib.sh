@@ -2,7 +2,10 @@
 # multiplexer cannot show (pictures, the pointer). Source it, then:
 #
 #   xterm_require            skip the test (status 77, the reason on stderr)
-#                            where Xvfb, xterm, xdotool or xwd are missing
+#                            where Xvfb, the terminal, xdotool or xwd are
+#                            missing
+#   xterm_require_pictures   skip a test of pictures (status 77) in a build
+#                            without libansilove
 #   xterm_start [-g COLSxROWS] [-m] CMD...
 #                            start a private X server and an xterm on it
 #                            (VT340 with sixel, the 8 x 16 font, no border,
@@ -19,11 +22,21 @@
 #                            exit status (128 + N when signal N ended it)
 #   xterm_wait_file FILE [S] wait until FILE exists
 #
-# Variables: XT_DIR, a private temporary directory (removed at the end);
-# XT_CELL_W, XT_CELL_H, the font's cell in pixels; XT_DISPLAY. The X server
-# and the xterm are ended when the test ends, however it ends.
+# XT_TERMINAL, set before xterm_require, names another terminal to start
+# in xterm's place: kitty (the kitty graphics protocol; software OpenGL,
+# a 9 x 16 cell) or mlterm (sixel, an 8 x 16 cell); -m is xterm's alone.
+# Their cells come from the fonts installed, so XT_CELL_W and XT_CELL_H are
+# then measured from the window. XT_OTHER_CELL=1 gives them another cell:
+# kitty 8 x 16, mlterm 10 x 19.
+#
+# Variables: XT_DIR, a private temporary directory (removed at the end,
+# unless XT_KEEP is set: a failed run's shots to look at); XT_CELL_W,
+# XT_CELL_H, the font's cell in pixels; XT_DISPLAY. The X server and the
+# xterm are ended when the test ends, however it ends.
 
 set -u
+
+XT_TERMINAL=${XT_TERMINAL:-xterm}
 
 XT_CELL_W=8
 XT_CELL_H=16
@@ -39,18 +52,35 @@ xterm_cleanup() {
   [ -n "$XT_XTERM_PID" ] && kill "$XT_XTERM_PID" 2>/dev/null
   [ -n "$XT_XVFB_PID" ] && kill "$XT_XVFB_PID" 2>/dev/null
   [ -n "$XT_XVFB_PID" ] && wait "$XT_XVFB_PID" 2>/dev/null
-  rm -rf "$XT_DIR"
+  [ -n "${XT_KEEP:-}" ] || rm -rf "$XT_DIR"
 }
 trap xterm_cleanup EXIT
 
 xterm_require() {
   local p
-  for p in Xvfb xterm xdotool xwd; do
+  case $XT_TERMINAL in
+    xterm | kitty | mlterm) ;;
+    *)
+      echo "FAIL: no way to start the terminal $XT_TERMINAL" >&2
+      exit 1 ;;
+  esac
+  for p in Xvfb "$XT_TERMINAL" xdotool xwd; do
     if ! command -v "$p" >/dev/null 2>&1; then
-      echo "SKIP: $p is not installed, so the xterm tests cannot run (apt-get install xvfb xterm xdotool x11-apps)" >&2
+      echo "SKIP: $p is not installed, so the $XT_TERMINAL tests cannot run (apt-get install xvfb $XT_TERMINAL xdotool x11-apps)" >&2
       exit 77
     fi
   done
+}
+
+# Skips a test of pictures (status 77) where the programs were built
+# without libansilove and so have no glyphs to draw them with.
+xterm_require_pictures() {
+  if ! "${VEMRA_BIN_DIR:?}/scrtool" export --format png -o "$XT_DIR/probe.png" \
+    "${VEMRA_DATA_DIR:?}/QOR.SCR" 2>"$XT_DIR/probe.err" &&
+    grep -q "built without libansilove" "$XT_DIR/probe.err"; then
+    echo "SKIP: built without libansilove, so the programs draw no pictures" >&2
+    exit 77
+  fi
 }
 
 # A server on a display number no other server holds: Xvfb picks the
@@ -101,21 +131,54 @@ xterm_start() {
   cmd="echo \$\$ > '$XT_DIR/pid'; exec sh -c '\"\$@\"; echo \$? > \"$XT_DIR/status\"; exec sleep 600' sh"
   local w
   for w in "$@"; do cmd+=" '${w//\'/\'\\\'\'}'"; done
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
-    -xrm 'XTerm*borderWidth: 0' -xrm "XTerm*allowSendEvents: $send_events" \
-    -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
-    -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 &
+  case $XT_TERMINAL in
+    xterm)
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -ti vt340 -fn 8x16 -geometry "$geometry+0+0" -b 0 \
+        -xrm 'XTerm*borderWidth: 0' -xrm "XTerm*allowSendEvents: $send_events" \
+        -xrm 'XTerm*cursorBlink: false' -xrm 'XTerm*scrollBar: false' \
+        -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+    kitty)
+      # No user configuration; DejaVu Sans Mono at 12 points is a 10 x 19
+      # cell, made the VGA's 9 x 16.
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
+        -o linux_display_server=x11 -o font_size=12 \
+        -o "modify_font=cell_width -$((${XT_OTHER_CELL:-0} + 1))px" -o 'modify_font=cell_height -3px' \
+        -o window_padding_width=0 -o remember_window_size=no \
+        -o "initial_window_width=${geometry%x*}c" -o "initial_window_height=${geometry#*x}c" \
+        -o cursor_blink_interval=0 -o placement_strategy=top-left \
+        -o update_check_interval=0 -o confirm_os_window_close=0 \
+        sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+    mlterm)
+      # 14 pixels: an 8 x 16 cell with DejaVu Sans Mono (16: 10 x 19); no
+      # inner border.
+      LANG=C.UTF-8 LC_ALL=C.UTF-8 mlterm -g "$geometry+0+0" -w $((14 + 2 * ${XT_OTHER_CELL:-0})) --border=0 -O none \
+        --blink=false -e sh -c "$cmd" >"$XT_DIR/xterm.log" 2>&1 & ;;
+  esac
   XT_XTERM_PID=$!
   local i
   XT_WINDOW=""
   for ((i = 0; i < 100; i++)); do
     XT_WINDOW=$(xdotool search --pid "$XT_XTERM_PID" 2>/dev/null | head -1)
-    [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ] && return 0
+    if [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ]; then
+      [ "$XT_TERMINAL" = xterm ] || xterm_measure_cell
+      return 0
+    fi
     sleep 0.1
   done
   echo "FAIL: xterm did not start" >&2
   cat "$XT_DIR/xterm.log" >&2
   exit 1
+}
+
+# The cell in pixels: the window (no border, no padding) over its cells.
+xterm_measure_cell() {
+  local w h
+  w=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1/p')
+  h=$(xdotool getwindowgeometry "$XT_WINDOW" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\2/p')
+  if [ -n "$w" ] && [ -n "$h" ]; then
+    XT_CELL_W=$((w / XT_COLS))
+    XT_CELL_H=$((h / XT_ROWS))
+  fi
 }
 
 xterm_shot() { xwd -silent -id "$XT_WINDOW" -out "$1"; }

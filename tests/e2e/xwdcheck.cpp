@@ -4,6 +4,10 @@
 //   xwdcheck picture SHOT.xwd PICTURE.png   the picture's pixels are the
 //       shot's, from the top-left corner (each channel within 3: sixel
 //       gives colours in whole percents)
+//   xwdcheck picture SHOT.xwd PICTURE.png CW CH [FROM TO]
+//       the same with the picture (80 x 25 cells of 8 or 9 x 16 pixels)
+//       scaled to cells of CW x CH pixels by the nearest pixel, as the
+//       pixel display draws it; with FROM and TO only those rows (1-based)
 //   xwdcheck cells A.xwd B.xwd CW CH        the cells (CW x CH pixels) in
 //       which the two shots differ, one "ROW,COL" a line, 1-based
 //   xwdcheck same A.xwd B.xwd               the two shots are equal
@@ -97,14 +101,29 @@ bool close(uint32_t a, uint32_t b, int within) {
   return true;
 }
 
-int compare(const Image& shot, const Image& want, int within) {
+// The picture's cells scaled to CW x CH pixels: each cell pixel shows the
+// glyph pixel at the same fraction of the cell.
+Image scaled(const Image& in, int cw, int ch) {
+  const int gw = in.width / 80, gh = in.height / 25;
+  Image out;
+  out.width = cw * 80;
+  out.height = ch * 25;
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.rgb[static_cast<size_t>(y) * out.width + x] =
+          in.at(x / cw * gw + x % cw * gw / cw, y / ch * gh + y % ch * gh / ch);
+  return out;
+}
+
+int compare(const Image& shot, const Image& want, int within, int from_y = 0, int to_y = -1) {
   if (shot.width < want.width || shot.height < want.height) {
     std::fprintf(stderr, "the shot (%dx%d) is smaller than the picture (%dx%d)\n", shot.width,
                  shot.height, want.width, want.height);
     return 1;
   }
   long bad = 0;
-  for (int y = 0; y < want.height; ++y)
+  for (int y = from_y; y < (to_y < 0 ? want.height : to_y); ++y)
     for (int x = 0; x < want.width; ++x)
       if (!close(shot.at(x, y), want.at(x, y), within) && bad++ < 5)
         std::fprintf(stderr, "pixel %d,%d: %06x, not %06x\n", x, y, shot.at(x, y), want.at(x, y));
@@ -119,6 +138,15 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "picture") == 0) {
     if (!read_xwd(argv[2], &a) || !read_png(argv[3], &b)) return 2;
     return compare(a, b, 3);
+  }
+  if ((argc == 6 || argc == 8) && std::strcmp(argv[1], "picture") == 0) {
+    if (!read_xwd(argv[2], &a) || !read_png(argv[3], &b)) return 2;
+    const int cw = std::atoi(argv[4]), ch = std::atoi(argv[5]);
+    const int from = argc == 8 ? std::atoi(argv[6]) : 1, to = argc == 8 ? std::atoi(argv[7]) : 25;
+    if (cw <= 0 || ch <= 0 || cw > 200 || ch > 200 || from < 1 || to > 25 || from > to ||
+        b.width % 80 || b.height % 25)
+      return 2;
+    return compare(a, scaled(b, cw, ch), 3, (from - 1) * ch, to * ch);
   }
   if (argc == 4 && std::strcmp(argv[1], "same") == 0) {
     if (!read_xwd(argv[2], &a) || !read_xwd(argv[3], &b)) return 2;
@@ -176,7 +204,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: xwdcheck picture SHOT.xwd PICTURE.png | cells A.xwd B.xwd CW CH | same A.xwd "
+               "usage: xwdcheck picture SHOT.xwd PICTURE.png [CW CH [FROM TO]] | cells A.xwd B.xwd CW CH | same A.xwd "
                "B.xwd\n");
   return 2;
 }

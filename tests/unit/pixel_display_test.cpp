@@ -184,7 +184,7 @@ struct Kitty {
   std::vector<std::string> keys;
   std::vector<uint8_t> rgb;
 };
-Kitty decode_kitty(const std::string& out) {
+Kitty decode_kitty(const std::string& out, size_t most = 720u * 400 * 3) {
   Kitty k;
   std::string b64;
   for (size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
@@ -211,7 +211,7 @@ Kitty decode_kitty(const std::string& out) {
       bytes += static_cast<char>((v >> bits) & 0xFF);
     }
   }
-  k.rgb.resize(720 * 400 * 3);
+  k.rgb.resize(most);
   uLongf size = k.rgb.size();
   EXPECT_EQ(uncompress(k.rgb.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
             Z_OK);
@@ -223,7 +223,7 @@ TEST(PixelDisplay, KittyPlacesTheImageOverTheCellsThenReplacesOneRegion) {
   auto screen = record("QOR.SCR", 1);
   ASSERT_FALSE(screen.empty());
   PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
-  d.set_cell_size(11, 23);  // the terminal scales: the image stays 720 x 400
+  d.set_cell_size(0, 0);  // not known: the VGA's 720 x 400, which the terminal scales
   std::string out;
   d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
   Kitty whole = decode_kitty(out);
@@ -251,6 +251,48 @@ TEST(PixelDisplay, KittyPlacesTheImageOverTheCellsThenReplacesOneRegion) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 9; ++x)
       EXPECT_EQ(std::memcmp(&cell.rgb[(y * 9 + x) * 3], d.font().rgb[d.canvas().at(711 + x, y)], 3), 0);
+}
+
+// A large change (a window opened, another record shown) is sent as edits
+// of one chunk each: kitty takes the later chunks of an edit for a new
+// image, which would replace the whole picture by the region.
+TEST(PixelDisplay, KittyLargeChangeGoesAsEditsOfOneChunkEach) {
+  auto first = record("QOR.SCR", 1), second = record("QOR.SCR", 2);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
+  d.set_cell_size(9, 16);
+  std::string out;
+  d.frame(first.data(), false, true, kNoCursor, kOn, &out);
+  out.clear();
+  d.frame(second.data(), false, true, kNoCursor, kOn, &out);
+  // Every command stands alone (m=0), and the edits together paint each
+  // changed pixel of the picture as the canvas has it.
+  std::vector<int> painted(720 * 400, 0);
+  int edits = 0;
+  for (size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+    const size_t end = out.find("\x1b\\", at), semi = out.find(';', at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string keys = out.substr(at + 3, std::min(semi, end) - at - 3);
+    at = end;
+    if (keys.rfind("a=f,", 0) != 0) continue;
+    ++edits;
+    EXPECT_NE(keys.find(",m=0"), std::string::npos) << keys;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(keys.c_str(), "a=f,r=1,i=30309,x=%d,y=%d,s=%d,v=%d", &x, &y, &w, &h), 4) << keys;
+    Kitty k = decode_kitty("\x1b_G" + keys + ";" + out.substr(semi + 1, end - semi - 1) + "\x1b\\");
+    ASSERT_EQ(k.rgb.size(), static_cast<size_t>(w) * h * 3) << keys;
+    for (int yy = 0; yy < h; ++yy)
+      for (int xx = 0; xx < w; ++xx) {
+        ASSERT_EQ(std::memcmp(&k.rgb[(yy * w + xx) * 3], d.font().rgb[d.canvas().at(x + xx, y + yy)], 3), 0);
+        ++painted[(y + yy) * 720 + x + xx];
+      }
+  }
+  EXPECT_GT(edits, 1);
+  EXPECT_EQ(out.find("\x1b_Gq=2,m="), std::string::npos) << "a continuation chunk";
+  for (const CellRect& r : d.last_rects())
+    for (int y = r.top * 16; y <= r.bottom * 16 + 15; ++y)
+      for (int x = r.left * 9; x <= r.right * 9 + 8; ++x) ASSERT_EQ(painted[y * 720 + x], 1) << x << "," << y;
 }
 
 TEST(PixelDisplay, BlinkBrightBackgroundsAndTheCursorAsThePcShowsThem) {
@@ -331,6 +373,46 @@ TEST(PixelDisplay, OddAndZeroCellSizes) {
   // 16 pixels wide: the 8-pixel glyphs, each pixel doubled.
   d.set_cell_size(16, 32);
   EXPECT_EQ(d.font().width, 8);
+  // A cell no screen has (a wrong answer) is drawn at the largest size kept.
+  d.set_cell_size(65535, 65535);
+  EXPECT_EQ(d.canvas().width(), 72 * 80);
+  EXPECT_EQ(d.canvas().height(), 128 * 25);
+}
+
+// kitty scales an image to the cells it is placed over by dropping or
+// doubling pixels: the picture is sent at the cells' own size, so that the
+// terminal scales nothing, and in the VGA's size only when it is not known.
+TEST(PixelDisplay, KittyImageIsDrawnAtTheCellSize) {
+  auto screen = record("QOR.SCR", 1);
+  ASSERT_FALSE(screen.empty());
+  struct Case {
+    int w, h;          // the cell the terminal said
+    int image_w, image_h;
+    int glyph_w;
+  } cases[] = {
+      {8, 16, 640, 400, 8},  {9, 16, 720, 400, 9},   {10, 19, 800, 475, 9},
+      {0, 0, 720, 400, 9},   {16, 0, 720, 400, 9},   {65535, 65535, 720, 400, 9},
+  };
+  for (const Case& c : cases) {
+    PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
+    d.set_cell_size(c.w, c.h);
+    std::string out;
+    d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
+    Kitty k = decode_kitty(out, static_cast<size_t>(c.image_w) * c.image_h * 3);
+    ASSERT_FALSE(k.keys.empty());
+    const std::string size = "s=" + std::to_string(c.image_w) + ",v=" + std::to_string(c.image_h);
+    EXPECT_NE(k.keys[0].find(size + ","), std::string::npos) << c.w << "x" << c.h << ": " << k.keys[0];
+    EXPECT_NE(k.keys[0].find("c=80,r=25"), std::string::npos);
+    EXPECT_EQ(k.rgb.size(), static_cast<size_t>(c.image_w) * c.image_h * 3);
+    EXPECT_EQ(d.font().width, c.glyph_w) << c.w << "x" << c.h;
+  }
+  // At 8 x 16 the picture is the 8-pixel export's, pixel for pixel.
+  PixelDisplay d(PixelProtocol::kitty, &fonts().eight, &fonts().nine);
+  d.set_cell_size(8, 16);
+  std::string out, png, error;
+  d.frame(screen.data(), false, true, kNoCursor, kOn, &out);
+  ASSERT_TRUE(glyphs::render_png(screen.data(), screen.size(), 80, false, false, &png, &error)) << error;
+  EXPECT_EQ(difference(d.canvas(), d.font(), decode(png)), "");
 }
 
 }  // namespace
