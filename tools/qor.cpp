@@ -46,6 +46,8 @@ void print_usage(std::FILE* out) {
       "  VEMRA_PALETTE=terminal use the terminal's own 16 colours\n"
       "  VEMRA_DISPLAY=pixels   a picture where the terminal can show one (auto:\n"
       "                         the same, without a note where it cannot)\n"
+      "  VEMRA_MOUSE=off        no mouse, even where the terminal reports one (on:\n"
+      "                         the mouse though terminfo names none)\n"
       "  VEMRA_DATA_DIR=DIR     where QOR.SCR, QOR.BW and macro.dat are looked for\n"
       "  NO_COLOR=1             no colours (unless VEMRA_PALETTE is set)\n",
       out);
