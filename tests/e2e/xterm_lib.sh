@@ -157,15 +157,21 @@ xterm_start() {
   XT_XTERM_PID=$!
   local i
   XT_WINDOW=""
-  for ((i = 0; i < 100; i++)); do
+  # A terminal under load may take a while to map its window; the server is
+  # ours alone, so a window of the terminal's class is the one started here
+  # when it does not say its process.
+  for ((i = 0; i < 300; i++)); do
     XT_WINDOW=$(xdotool search --pid "$XT_XTERM_PID" 2>/dev/null | head -1)
+    [ -n "$XT_WINDOW" ] || XT_WINDOW=$(xdotool search --class "$XT_TERMINAL" 2>/dev/null | tail -1)
     if [ -n "$XT_WINDOW" ] && [ -s "$XT_DIR/pid" ]; then
       [ "$XT_TERMINAL" = xterm ] || xterm_measure_cell
       return 0
     fi
+    kill -0 "$XT_XTERM_PID" 2>/dev/null || break
     sleep 0.1
   done
-  echo "FAIL: xterm did not start" >&2
+  echo "FAIL: $XT_TERMINAL did not start" >&2
+  cat "$XT_DIR/xterm.log" >&2
   cat "$XT_DIR/xterm.log" >&2
   exit 1
 }
