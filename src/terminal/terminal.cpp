@@ -31,6 +31,9 @@ using namespace tty;
 namespace {
 
 constexpr uint64_t kFrameNs = 1000000000ull / 60;
+// A picture lost to a flush of the output is drawn again this long after
+// the last late terminal signal.
+constexpr uint64_t kRepaintAfterFlushNs = 50000000ull;
 // How far emulated time may run ahead of the host when the program reads the
 // clock: the time of day it reads is the host's within this, and a busy wait
 // on the clock sleeps in steps of about this length.
@@ -276,10 +279,10 @@ void TerminalBackend::present(bool force) {
   CursorState cursor = cursor_state();
   bool mono = segment == kMonoSegment;
   bool blink = video_blink_enabled();
-  if (presented_once_ && mono == last_mono_ && blink == renderer_.blink() && std::memcmp(cells, last_cells_, kScreenBytes) == 0 &&
-      cursor.row == last_cursor_.row && cursor.col == last_cursor_.col &&
-      cursor.start_line == last_cursor_.start_line && cursor.end_line == last_cursor_.end_line &&
-      cursor.visible == last_cursor_.visible)
+  if (presented_once_ && mono == last_mono_ && blink == renderer_.blink() &&
+      std::memcmp(cells, last_cells_, kScreenBytes) == 0 && cursor.row == last_cursor_.row &&
+      cursor.col == last_cursor_.col && cursor.start_line == last_cursor_.start_line &&
+      cursor.end_line == last_cursor_.end_line && cursor.visible == last_cursor_.visible)
     return;
   std::string out;
   renderer_.set_blink(blink);
@@ -312,6 +315,13 @@ bool TerminalBackend::wait_for_input(int64_t timeout_ns) {
     if (timeout_ns >= 0) {
       slice = std::max<int64_t>(0, timeout_ns - static_cast<int64_t>(now - start));
       if (slice == 0 && !first) return false;
+    }
+    if (g_output_flushed || repaint_due_ns_ != 0) {
+      service_events();
+      if (repaint_due_ns_ != 0) {
+        int64_t to_due = static_cast<int64_t>(repaint_due_ns_ - std::min(repaint_due_ns_, now));
+        if (slice < 0 || to_due < slice) slice = to_due;
+      }
     }
     if (frame_held_) {
       uint64_t due = last_present_ns_ + kFrameNs;
@@ -432,6 +442,17 @@ void TerminalBackend::read_input(bool timed_out) {
 }
 
 void TerminalBackend::service_events() {
+  if (g_output_flushed) {
+    // The flush follows the signal: drawn again once the flushes of a run
+    // of late signals are over, so that the new picture is not flushed too.
+    g_output_flushed = 0;
+    repaint_due_ns_ = real_ns() + kRepaintAfterFlushNs;
+  }
+  if (repaint_due_ns_ != 0 && real_ns() >= repaint_due_ns_) {
+    repaint_due_ns_ = 0;
+    invalidate_picture();
+    present(true);
+  }
   if (g_resumed) {
     g_resumed = 0;
     invalidate_picture();
@@ -519,7 +540,7 @@ void TerminalBackend::wait_until_large_enough(int rows, int cols) {
   term_rows_ = rows;
   term_cols_ = cols;
   drop_pixels_if_too_small(rows);
-  if (struct winsize ws {}; ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) update_cell_size(ws);
+  if (struct winsize ws{}; ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) update_cell_size(ws);
   invalidate_picture();
   settle_clock();
 }

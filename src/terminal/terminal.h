@@ -146,6 +146,8 @@ class TerminalBackend : public Backend {
   uint64_t last_present_ns_ = 0;
   bool presented_once_ = false;
   bool frame_held_ = false;  // a present was held back by the frame-rate cap
+  // When the picture is drawn whole again after output was flushed (0: not).
+  uint64_t repaint_due_ns_ = 0;
   uint8_t last_cells_[kScreenBytes] = {};
   CursorState last_cursor_{};
   bool last_mono_ = false;

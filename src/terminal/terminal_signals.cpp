@@ -28,6 +28,7 @@ bool g_no_alternate_screen = false;       // terminfo has no smcup: one screen o
 volatile sig_atomic_t g_in_terminal = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_output_flushed = 0;
 int g_wake[2] = {-1, -1};
 TerminalBackend* g_active = nullptr;
 
@@ -90,8 +91,12 @@ bool late_terminal_signal(const siginfo_t* info) {
   if (!info || info->si_code != SI_KERNEL || !g_in_terminal) return false;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec - g_raw_since.tv_sec < 1 ||
-         (now.tv_sec - g_raw_since.tv_sec == 1 && now.tv_nsec < g_raw_since.tv_nsec);
+  bool late = now.tv_sec - g_raw_since.tv_sec < 1 ||
+              (now.tv_sec - g_raw_since.tv_sec == 1 && now.tv_nsec < g_raw_since.tv_nsec);
+  // With the signal the line discipline throws away what the terminal has
+  // not yet read of our output: the picture has to be drawn again.
+  if (late) g_output_flushed = 1;
+  return late;
 }
 
 // Signals whose default action ends the process, besides the crashes below

@@ -39,6 +39,9 @@ extern bool g_no_alternate_screen;           // terminfo has no smcup: one scree
 extern volatile sig_atomic_t g_in_terminal;  // raw mode and alternate screen are on
 extern volatile sig_atomic_t g_resized;
 extern volatile sig_atomic_t g_resumed;
+// A late Ctrl-C, Ctrl-\ or Ctrl-Z came, and with it the line discipline
+// flushed the output the terminal had not read yet.
+extern volatile sig_atomic_t g_output_flushed;
 extern int g_wake[2];
 extern TerminalBackend* g_active;
 

@@ -21,6 +21,7 @@
 #include "sample_screens.h"
 #include "terminal/render.h"
 #include "terminal/terminal.h"
+#include "terminal/terminal_signals.h"
 
 namespace vemra::test {
 namespace {
@@ -141,6 +142,44 @@ TEST(TerminalOnPty, PaintsWithinBudgetAndGivesTheTerminalBack) {
 // Runs a program on a pty of 80 x 25 that starts the backend, paints the
 // form, then ends through dos_exit, the screen cleared first or not; hands
 // back everything the terminal received.
+// A late Ctrl-\ from the line discipline comes with a flush of the output
+// the terminal has not read yet: the picture that flush took is drawn whole
+// again, after the run of such signals is over.
+TEST(TerminalOnPty, OutputFlushedWithALateSignalIsDrawnAgain) {
+  setenv("TERM", "xterm-256color", 1);
+  unsetenv("COLORTERM");
+  int master, slave;
+  struct winsize ws = {25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  {
+    PtyReader reader(master);
+    pc::TerminalBackend backend("test", slave, slave);
+    pc::install_backend(&backend, pc::settings_from_environment());
+    std::string error;
+    ASSERT_TRUE(backend.start(&error)) << error;
+    samples::form_screen(pc::video_memory(pc::kColourSegment));
+    backend.redraw();
+    ASSERT_NE(reader.take().find("Mailing"), std::string::npos);
+    // Nothing changed: a poll sends nothing.
+    backend.poll_keys(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    backend.poll_keys(false);
+    EXPECT_EQ(reader.take().find("Mailing"), std::string::npos);
+    // As the late signal's handler leaves it: drawn again, once its time
+    // has come.
+    pc::tty::g_output_flushed = 1;
+    backend.poll_keys(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    backend.poll_keys(false);
+    EXPECT_NE(reader.take().find("Mailing"), std::string::npos);
+    backend.stop();
+    reader.take();
+    pc::install_backend(nullptr, pc::Settings{});
+  }
+  close(slave);
+  close(master);
+}
+
 std::string run_to_exit(const char* term, bool clear_first) {
   int master, slave;
   struct winsize ws = {25, 80, 0, 0};
