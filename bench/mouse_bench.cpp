@@ -19,6 +19,7 @@
 #include "pc/mouse.h"
 #include "pc/pc_internal.h"
 #include "sample_screens.h"
+#include "terminal_profile.h"
 #include "terminal/keydecode.h"
 #include "terminal/render.h"
 #include "terminal/terminal.h"
@@ -28,26 +29,10 @@ namespace {
 
 using namespace vemra;
 
-uint64_t now_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
+using bench::now_ns;
 
 bool load_profile(const char* term, bool truecolor, pc::TerminalProfile* profile) {
-  setenv("TERM", term, 1);
-  if (truecolor)
-    setenv("COLORTERM", "truecolor", 1);
-  else
-    unsetenv("COLORTERM");
-  pc::TerminfoStrings strings;
-  std::string error;
-  if (!pc::terminfo_setup(STDERR_FILENO, &strings, &error)) {
-    std::fprintf(stderr, "mouse_bench: %s: %s\n", term, error.c_str());
-    return false;
-  }
-  *profile = pc::profile_from_terminfo(pc::Palette::cga);
-  return true;
+  return bench::load_profile("mouse_bench", term, truecolor, profile);
 }
 
 // The pointer's path: along a row, down a column, and a diagonal, a cell a

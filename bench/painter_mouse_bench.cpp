@@ -27,6 +27,7 @@
 #include "pc/pc_codes.h"
 #include "pc/pc_internal.h"
 #include "sample_screens.h"
+#include "terminal_profile.h"
 #include "terminal/render.h"
 #include "terminal/terminal.h"
 
@@ -34,26 +35,10 @@ namespace {
 
 using namespace vemra;
 
-uint64_t now_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
+using bench::now_ns;
 
 bool load_profile(const char* term, bool truecolor, pc::TerminalProfile* profile) {
-  setenv("TERM", term, 1);
-  if (truecolor)
-    setenv("COLORTERM", "truecolor", 1);
-  else
-    unsetenv("COLORTERM");
-  pc::TerminfoStrings strings;
-  std::string error;
-  if (!pc::terminfo_setup(STDERR_FILENO, &strings, &error)) {
-    std::fprintf(stderr, "painter_mouse_bench: %s: %s\n", term, error.c_str());
-    return false;
-  }
-  *profile = pc::profile_from_terminfo(pc::Palette::cga);
-  return true;
+  return bench::load_profile("painter_mouse_bench", term, truecolor, profile);
 }
 
 // The headless machine with a terminal's renderer behind it: each time the
