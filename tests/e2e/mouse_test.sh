@@ -6,29 +6,9 @@
 # uses them and off after it, however it ends, and around the shell escape.
 # VEMRA_MOUSE=off leaves the terminal's mouse alone.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/mouse_lib.sh"
 vemra="$VEMRA_BIN_DIR/vemra"
 out="$E2E_DIR/out"
-
-# Starts vemra once everything it writes to the terminal is being kept for
-# the checks.
-start_recorded() {
-  rm -f "$out" "$E2E_DIR/go"
-  e2e_start sh -c 'while [ ! -e go ]; do sleep 0.02; done; exec "$0"' "$vemra"
-  e2e_tmux pipe-pane -o -t e2e "cat >>$(e2e_quote "$out")"
-  touch "$E2E_DIR/go"
-}
-
-# An SGR report (CSI < b;col;row M, or m for a release) as the terminal
-# sends it.
-report() {
-  local hex
-  hex="$(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4" | od -An -tx1)"
-  # shellcheck disable=SC2086
-  e2e_send -H $hex
-}
-click() { report 0 "$2" "$1" M; report 0 "$2" "$1" m; }  # ROW COL
-
-flags() { e2e_tmux display -p -t e2e '#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
 # Counts of a sequence in what the program wrote.
 count() { grep -aoF -- "$1" "$out" | wc -l; }
@@ -58,7 +38,7 @@ program_pid() {
 
 # ---- the menu, a wait, the form, a paste, the shell escape, the exit
 E2E_ENV="VEMRA_PACE=fast COMSPEC=/bin/sh"
-start_recorded
+start_recorded "$vemra"
 e2e_demo_to_menu
 [ "$(flags)" = 11 ] || e2e_fail "the terminal's mouse is not on in the menu ($(flags))"
 click 14 30                       # T, Toolkit at a glance
@@ -101,7 +81,7 @@ e2e_tmux kill-server
 
 # ---- ended by a signal in the menu, and by one in a field
 for sig in TERM HUP; do
-  start_recorded
+  start_recorded "$vemra"
   e2e_demo_to_menu
   if [ "$sig" = HUP ]; then
     e2e_send d; e2e_send Space; e2e_wait_for "Enter the full name."
@@ -131,7 +111,7 @@ done
 
 # ---- VEMRA_MOUSE=off: no mouse modes at all, and reports do nothing
 E2E_ENV="VEMRA_PACE=fast VEMRA_MOUSE=off"
-start_recorded
+start_recorded "$vemra"
 e2e_demo_to_menu
 [ "$(flags)" = 00 ] || e2e_fail "VEMRA_MOUSE=off: the mouse is on ($(flags))"
 click 14 30

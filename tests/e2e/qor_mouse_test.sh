@@ -6,27 +6,11 @@
 # buffer), and F10 saves: the saved record's bytes are checked. After qor
 # ends the terminal reports no mouse any more.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/mouse_lib.sh"
 qor="$VEMRA_BIN_DIR/qor"
 out="$E2E_DIR/out"
 E2E_ENV="VEMRA_PACE=fast"
 
-start_recorded() {
-  rm -f "$out" "$E2E_DIR/go"
-  e2e_start sh -c 'while [ ! -e go ]; do sleep 0.02; done; exec "$0" "$@"' "$@"
-  e2e_tmux pipe-pane -o -t e2e "cat >>$(e2e_quote "$out")"
-  # tmux takes the clipboard sequence from the programs in it.
-  e2e_tmux set -g set-clipboard on
-  touch "$E2E_DIR/go"
-}
-# An SGR report (CSI < b;col;row M, or m for a release).
-report() {
-  local hex
-  hex="$(printf '\033[<%s;%s;%s%s' "$1" "$2" "$3" "$4" | od -An -tx1)"
-  # shellcheck disable=SC2086
-  e2e_send -H $hex
-}
-click() { report "${3:-0}" "$2" "$1" M; report "${3:-0}" "$2" "$1" m; }  # ROW COL [BUTTON]
-flags() { e2e_tmux display -p -t e2e '#{mouse_button_flag}#{mouse_sgr_flag}'; }
 status_row() { e2e_wait_row 25 "^Row=$1 +Col=$2 "; }
 
 start_recorded "$qor"
