@@ -85,11 +85,13 @@ xterm_require_pictures() {
 
 # A server on a display number no other server holds: Xvfb picks the
 # number itself (-displayfd) and writes it once it takes connections, so
-# servers started side by side never race for one.
+# servers started side by side never race for one. -noreset: the server
+# does not start over when its last client goes, which would turn away the
+# next terminal of the same test while it does.
 xterm_start_server() {
   local i
   : >"$XT_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$XT_DIR/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$XT_DIR/display" \
     >"$XT_DIR/xvfb.log" 2>&1 &
   XT_XVFB_PID=$!
   for ((i = 0; i < 100; i++)); do
